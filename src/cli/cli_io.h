@@ -1,0 +1,29 @@
+#pragma once
+// Shared plumbing of korrin-cli's subcommands: reading input files, printing results and
+// failures in the tool's contract (result on stdout and exit 0; the error text alone on one line
+// of stderr and exit 1; bad usage exit 2).
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/json_number.h"
+#include "common/result.h"
+
+namespace korrin::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// The exit code a subcommand's callback leaves for main() to return.
+int& exit_code();
+
+// Reads a whole file; failure text "读取文件失败: " and the system's text.
+Result<std::vector<std::uint8_t>> read_input_file(const std::string& path);
+
+void print_json(const Json& value);
+// Prints the error text on stderr and sets the failure exit code.
+void fail(const std::string& text);
+
+}  // namespace korrin::cli

@@ -1,0 +1,9 @@
+#pragma once
+#include <CLI/CLI.hpp>
+
+namespace korrin::cli {
+
+// extract, notes, analyze, preview, schedule, export, editor-import, editor-export
+void add_score_commands(CLI::App& app);
+
+}  // namespace korrin::cli

@@ -1,0 +1,302 @@
+#include "harmonica/extraction.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "harmonica/melody.h"
+
+namespace korrin::harmonica {
+namespace {
+
+using smf::Event;
+using smf::EventKind;
+
+enum class RecordKind : std::uint8_t { Tempo, NoteOn, NoteOff };
+
+// One track's position in the merged timeline, holding its next record of interest.
+struct TrackCursor {
+  smf::TrackReader reader;
+  std::uint32_t tick = 0;
+  std::uint16_t index = 0;
+  RecordKind kind = RecordKind::Tempo;
+  std::uint8_t channel = 0, key = 0, velocity = 0;
+  std::uint32_t tempo = 0;
+
+  // Moves to the next tempo or note record; false at the end of the track or on an error.
+  bool advance() {
+    Event e;
+    while (reader.next(e)) {
+      const std::uint64_t sum = std::uint64_t{tick} + e.delta;
+      tick = sum > std::numeric_limits<std::uint32_t>::max()
+                 ? std::numeric_limits<std::uint32_t>::max()
+                 : static_cast<std::uint32_t>(sum);
+      if (e.kind == EventKind::Channel) {
+        if (e.channel() == PERCUSSION_CHANNEL) continue;
+        const std::uint8_t type = e.type();
+        if (type == smf::kNoteOn && e.data2 > 0) {
+          kind = RecordKind::NoteOn;
+          velocity = e.data2;
+        } else if (type == smf::kNoteOn || type == smf::kNoteOff) {
+          kind = RecordKind::NoteOff;
+        } else {
+          continue;
+        }
+        channel = e.channel();
+        key = e.data1;
+        return true;
+      }
+      if (e.kind == EventKind::Meta && e.status == smf::kMetaTempo) {
+        kind = RecordKind::Tempo;
+        tempo = e.tempo();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Timeline order: by tick, then by track, and file order within a track.
+  bool after(const TrackCursor& other) const {
+    return tick != other.tick ? tick > other.tick : index > other.index;
+  }
+};
+
+// The open-note table: (track, channel, key) -> stack of open notes. An open-addressing hash
+// table of stack heads over one pool of stack entries, so a note costs no allocation.
+class OpenNotes {
+ public:
+  struct Open {
+    double start;
+    std::int32_t below;  // next older entry of the same stack, or -1
+    std::uint8_t velocity;
+  };
+
+  void push(std::uint32_t voice_key, double start, std::uint8_t velocity) {
+    std::int32_t& head = slot(voice_key);
+    std::int32_t entry;
+    if (free_ >= 0) {
+      entry = free_;
+      free_ = pool_[static_cast<std::size_t>(entry)].below;
+      pool_[static_cast<std::size_t>(entry)] = {start, head, velocity};
+    } else {
+      entry = static_cast<std::int32_t>(pool_.size());
+      pool_.push_back({start, head, velocity});
+    }
+    head = entry;
+  }
+
+  // Pops the most recent open note of the voice key; false when none is open.
+  bool pop(std::uint32_t voice_key, Open& out) {
+    std::int32_t& head = slot(voice_key);
+    if (head < 0) return false;
+    const std::int32_t entry = head;
+    out = pool_[static_cast<std::size_t>(entry)];
+    head = out.below;
+    pool_[static_cast<std::size_t>(entry)].below = free_;
+    free_ = entry;
+    return true;
+  }
+
+  // Calls f(voice_key, open) for every note still open, oldest first within each stack.
+  template <class F>
+  void for_each_hanging(F f) const {
+    std::vector<std::int32_t> stack;
+    for (const auto& s : slots_) {
+      if (s.key == kEmpty || s.head < 0) continue;
+      stack.clear();
+      for (std::int32_t e = s.head; e >= 0; e = pool_[static_cast<std::size_t>(e)].below)
+        stack.push_back(e);
+      for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        f(s.key, pool_[static_cast<std::size_t>(*it)]);
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  struct Slot {
+    std::uint32_t key = kEmpty;
+    std::int32_t head = -1;
+  };
+
+  std::int32_t& slot(std::uint32_t key) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    for (std::size_t i = hash(key);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].key == key) return slots_[i].head;
+      if (slots_[i].key == kEmpty) {
+        slots_[i].key = key;
+        ++used_;
+        return slots_[i].head;
+      }
+    }
+  }
+  std::size_t hash(std::uint32_t key) const {
+    return (key * 0x9E3779B1u) >> 7 & (slots_.size() - 1);
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+    for (const auto& s : old) {
+      if (s.key == kEmpty) continue;
+      std::size_t i = hash(s.key);
+      while (slots_[i].key != kEmpty) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = s;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+  std::vector<Open> pool_;
+  std::int32_t free_ = -1;
+};
+
+std::uint32_t voice_key(std::uint16_t track, std::uint8_t channel, std::uint8_t key) {
+  return std::uint32_t{track} << 11 | std::uint32_t{channel} << 7 | (key & 0x7F);
+}
+
+std::string parse_error(const std::string& description) { return kParseErrorPrefix + description; }
+
+// Decodes every track to the end, for the paths that must report a parse error anywhere in the
+// file before anything else.
+Status validate_tracks(const smf::Layout& layout) {
+  for (std::size_t i = 0; i < layout.tracks.size(); ++i) {
+    smf::TrackReader reader(layout.tracks[i], layout.track_offsets[i]);
+    Event e;
+    while (reader.next(e)) {
+    }
+    if (reader.failed()) return Error{parse_error(reader.error())};
+  }
+  return ok_status();
+}
+
+Result<smf::Layout> read_metrical_layout(smf::Bytes bytes, bool validate) {
+  auto layout = smf::read_layout(bytes);
+  if (!layout) return Error{parse_error(layout.error())};
+  const smf::Division& d = layout->header.division;
+  if (validate || d.smpte || d.ticks_per_quarter == 0) {
+    if (auto st = validate_tracks(*layout); !st) return Error{st.error()};
+  }
+  if (d.smpte) return Error{kSmpteError};
+  if (d.ticks_per_quarter == 0) return Error{kTicksError};
+  return layout;
+}
+
+// Walks the merged timeline of all tracks and calls emit(note, track, channel) for every note,
+// closed notes first in closing order, then the hanging ones.
+template <class Emit>
+Status walk_notes(const smf::Layout& layout, Emit emit) {
+  const double ticks_per_quarter = layout.header.division.ticks_per_quarter;
+  std::vector<TrackCursor> cursors;
+  cursors.reserve(layout.tracks.size());
+  std::vector<TrackCursor*> heap;
+  for (std::size_t i = 0; i < layout.tracks.size(); ++i) {
+    cursors.push_back({smf::TrackReader(layout.tracks[i], layout.track_offsets[i])});
+    cursors.back().index = static_cast<std::uint16_t>(i);
+  }
+  for (auto& c : cursors) {
+    if (c.advance())
+      heap.push_back(&c);
+    else if (c.reader.failed())
+      return Error{parse_error(c.reader.error())};
+  }
+  const auto later = [](const TrackCursor* a, const TrackCursor* b) { return a->after(*b); };
+  std::make_heap(heap.begin(), heap.end(), later);
+
+  OpenNotes open;
+  double time = 0.0;
+  std::uint32_t previous_tick = 0;
+  double tempo = INITIAL_TEMPO;
+  TrackCursor* cur = nullptr;
+  if (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    cur = heap.back();
+    heap.pop_back();
+  }
+  while (cur) {
+    if (cur->tick != previous_tick) {
+      time +=
+          static_cast<double>(cur->tick - previous_tick) * tempo / 1000000.0 / ticks_per_quarter;
+      previous_tick = cur->tick;
+    }
+    switch (cur->kind) {
+      case RecordKind::Tempo:
+        tempo = cur->tempo == 0 ? 1.0 : cur->tempo;
+        break;
+      case RecordKind::NoteOn:
+        open.push(voice_key(cur->index, cur->channel, cur->key), time, cur->velocity);
+        break;
+      case RecordKind::NoteOff: {
+        OpenNotes::Open o;
+        if (open.pop(voice_key(cur->index, cur->channel, cur->key), o) && time > o.start)
+          emit(ExtractedNote{o.start, time, cur->key, o.velocity}, cur->index, cur->channel);
+        break;
+      }
+    }
+    if (!cur->advance()) {
+      if (cur->reader.failed()) return Error{parse_error(cur->reader.error())};
+      cur = nullptr;
+    } else if (!heap.empty() && cur->after(*heap.front())) {
+      heap.push_back(cur);
+      std::push_heap(heap.begin(), heap.end(), later);
+      cur = nullptr;
+    }
+    if (!cur && !heap.empty()) {
+      std::pop_heap(heap.begin(), heap.end(), later);
+      cur = heap.back();
+      heap.pop_back();
+    }
+  }
+  open.for_each_hanging([&](std::uint32_t key, const OpenNotes::Open& o) {
+    emit(ExtractedNote{o.start, o.start + HANGING_NOTE_LENGTH,
+                       static_cast<std::uint8_t>(key & 0x7F), o.velocity},
+         static_cast<std::uint16_t>(key >> 11), static_cast<std::uint8_t>(key >> 7 & 0x0F));
+  });
+  return ok_status();
+}
+
+}  // namespace
+
+Result<std::vector<VoicedNote>> extract_voiced_notes(smf::Bytes bytes) {
+  auto layout = read_metrical_layout(bytes, false);
+  if (!layout) return Error{layout.error()};
+  std::vector<VoicedNote> notes;
+  auto st = walk_notes(*layout, [&](const ExtractedNote& n, std::uint16_t track, std::uint8_t ch) {
+    notes.push_back({n, track, ch});
+  });
+  if (!st) return Error{st.error()};
+  return notes;
+}
+
+Result<std::vector<ExtractedNote>> extract_notes(smf::Bytes bytes, bool melody_extract,
+                                                 std::uint8_t bass_filter_below) {
+  if (melody_extract) {
+    auto voiced = extract_voiced_notes(bytes);
+    if (!voiced) return Error{voiced.error()};
+    return melody_reduce(std::move(*voiced), bass_filter_below);
+  }
+  auto layout = read_metrical_layout(bytes, false);
+  if (!layout) return Error{layout.error()};
+  std::vector<ExtractedNote> notes;
+  auto st = walk_notes(
+      *layout, [&](const ExtractedNote& n, std::uint16_t, std::uint8_t) { notes.push_back(n); });
+  if (!st) return Error{st.error()};
+  return notes;
+}
+
+Result<ScoreTiming> read_score_timing(smf::Bytes bytes) {
+  auto layout = read_metrical_layout(bytes, true);
+  if (!layout) return Error{layout.error()};
+  ScoreTiming timing{layout->header.division.ticks_per_quarter, INITIAL_TEMPO};
+  for (std::size_t i = 0; i < layout->tracks.size(); ++i) {
+    smf::TrackReader reader(layout->tracks[i], layout->track_offsets[i]);
+    Event e;
+    while (reader.next(e)) {
+      if (e.kind == EventKind::Meta && e.status == smf::kMetaTempo) {
+        timing.tempo = e.tempo() == 0 ? 1 : e.tempo();
+        return timing;
+      }
+    }
+  }
+  return timing;
+}
+
+}  // namespace korrin::harmonica

@@ -1,0 +1,44 @@
+#pragma once
+// Reading a score: the file's note events paired into notes, ticks turned into seconds through
+// the tempo map, and the two timing facts the rest of the program reports.
+#include <cstdint>
+#include <vector>
+
+#include "common/result.h"
+#include "harmonica/note_model.h"
+#include "harmonica/smf.h"
+
+namespace korrin::harmonica {
+
+inline constexpr double HANGING_NOTE_LENGTH = 0.3;
+inline constexpr std::uint32_t INITIAL_TEMPO = 500000;
+inline constexpr std::uint8_t PERCUSSION_CHANNEL = 9;
+
+// A note together with the voice it came from, which only the melody reduction needs.
+struct VoicedNote {
+  ExtractedNote note;
+  std::uint16_t track = 0;
+  std::uint8_t channel = 0;
+};
+
+struct ScoreTiming {
+  std::uint16_t ticks_per_quarter = 0;
+  std::uint32_t tempo = INITIAL_TEMPO;  // the primary tempo, microseconds per quarter note
+};
+
+// Notes in the order they close on the timeline, then the notes left hanging.
+Result<std::vector<VoicedNote>> extract_voiced_notes(smf::Bytes bytes);
+
+Result<std::vector<ExtractedNote>> extract_notes(smf::Bytes bytes, bool melody_extract,
+                                                 std::uint8_t bass_filter_below);
+
+Result<ScoreTiming> read_score_timing(smf::Bytes bytes);
+
+inline double bpm_of_tempo(std::uint32_t tempo) { return 60000000.0 / tempo; }
+
+// Error texts of score reading.
+inline constexpr const char* kParseErrorPrefix = "MIDI 解析失败: ";
+inline constexpr const char* kSmpteError = "不支持 SMPTE 计时的 MIDI";
+inline constexpr const char* kTicksError = "ticks_per_beat 无效";
+
+}  // namespace korrin::harmonica
