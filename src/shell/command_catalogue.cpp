@@ -1,0 +1,60 @@
+#include "shell/command_catalogue.h"
+
+#include <array>
+
+namespace korrin::shell {
+namespace {
+
+using enum PermissionSet;
+using enum CommandKind;
+
+constexpr std::array kCatalogue = {
+    CatalogueEntry{"download_app_update", AppUpdate, Async},
+    CatalogueEntry{"launch_app_update", AppUpdate, Sync},
+    CatalogueEntry{"create_bubble_window", Bubble, Async},
+    CatalogueEntry{"close_bubble_window", Bubble, Async},
+    CatalogueEntry{"remember_bubble_position", Bubble, Sync},
+    CatalogueEntry{"client_environment", ClientEnv, Sync},
+    CatalogueEntry{"cache_daily_pwd_images", DailyPwd, Async},
+    CatalogueEntry{"play_harmonica", Harmonica, Async},
+    CatalogueEntry{"preview_harmonica", Harmonica, Async},
+    CatalogueEntry{"preview_harmonica_cached", Harmonica, Sync},
+    CatalogueEntry{"harmonica_score_notes", Harmonica, Async},
+    CatalogueEntry{"harmonica_score_notes_cached", Harmonica, Sync},
+    CatalogueEntry{"harmonica_peek_cached_song_id", Harmonica, Sync},
+    CatalogueEntry{"harmonica_has_cached_midi", Harmonica, Sync},
+    CatalogueEntry{"harmonica_analyze_midi", Harmonica, Sync},
+    CatalogueEntry{"harmonica_editor_import_midi", Harmonica, Sync},
+    CatalogueEntry{"harmonica_editor_export_midi", Harmonica, Sync},
+    CatalogueEntry{"harmonica_save_local_midi", Harmonica, Sync},
+    CatalogueEntry{"harmonica_read_local_midi", Harmonica, Sync},
+    CatalogueEntry{"harmonica_export_processed_midi", Harmonica, Sync},
+    CatalogueEntry{"harmonica_delete_local_midi", Harmonica, Sync},
+    CatalogueEntry{"harmonica_score_notes_local", Harmonica, Sync},
+    CatalogueEntry{"preview_harmonica_local", Harmonica, Sync},
+    CatalogueEntry{"start_harmonica_ingame", Harmonica, Async},
+    CatalogueEntry{"start_harmonica_ingame_cached", Harmonica, Sync},
+    CatalogueEntry{"start_harmonica_ingame_local", Harmonica, Sync},
+    CatalogueEntry{"set_harmonica_play_speed", Harmonica, Sync},
+    CatalogueEntry{"stop_harmonica_ingame", Harmonica, Sync},
+    CatalogueEntry{"is_running_as_admin", Harmonica, Sync},
+    CatalogueEntry{"relaunch_as_admin", Harmonica, Sync},
+    CatalogueEntry{"open_external_url", OpenUrl, Sync},
+    CatalogueEntry{"open_default_apps_settings", OpenUrl, Sync},
+    CatalogueEntry{"create_score_editor_window", ScoreEditor, Async},
+    CatalogueEntry{"site_http", SiteHttp, Async},
+    CatalogueEntry{"site_http_multipart", SiteHttp, Async},
+};
+
+}  // namespace
+
+std::span<const CatalogueEntry> command_catalogue() { return kCatalogue; }
+
+std::optional<CatalogueEntry> find_in_catalogue(std::string_view name) {
+  for (const CatalogueEntry& entry : kCatalogue) {
+    if (entry.name == name) return entry;
+  }
+  return std::nullopt;
+}
+
+}  // namespace korrin::shell
