@@ -1,0 +1,85 @@
+#include "score_editor/editor_window.h"
+
+#include <algorithm>
+
+#include "shell/page_scripts.h"
+#include "shell/permissions.h"
+
+namespace korrin::score_editor {
+namespace {
+
+constexpr const char* kBrowserArguments =
+    "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection,CalculateNativeWinOcclusion "
+    "--disable-background-timer-throttling --disable-renderer-backgrounding "
+    "--disable-backgrounding-occluded-windows";
+
+// The wait for an editor that is closing: 100 checks 20 ms apart.
+constexpr int kCloseChecks = 100;
+constexpr std::chrono::milliseconds kCloseCheckInterval{20};
+
+// The id goes into the page address unescaped, so only characters that need no escaping pass.
+bool is_plain_local_id(const std::string& id) {
+  return id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '-';
+         });
+}
+
+}  // namespace
+
+Status EditorWindow::open(const EditorWindowRequest& request, EventSink& events) {
+  const std::string local_id = request.local_id.value_or("");
+  if (!is_plain_local_id(local_id)) return Error{"本地曲谱 ID 无效"};
+
+  if (!request.after_close) {
+    auto existing = host_.find(shell::kEditorWindow);
+    if (!existing) return create(local_id);
+    (void)existing->unminimize();
+    (void)existing->show();
+    (void)existing->focus();
+    if (!local_id.empty()) events.emit("score-editor-request-close", Json(local_id));
+    return ok_status();
+  }
+
+  for (int check = 1; host_.find(shell::kEditorWindow); ++check) {
+    if (check == kCloseChecks) return Error{kEditorNotClosed};
+    sleep_(kCloseCheckInterval);
+  }
+  return create(local_id);
+}
+
+Status EditorWindow::create(const std::string& local_id) {
+  platform::WindowSpec spec;
+  spec.label = std::string(shell::kEditorWindow);
+  spec.page = local_id.empty() ? "editor.html" : "editor.html?localId=" + local_id;
+  spec.title = "制作曲谱";
+  spec.inner_size = {1180, 760};
+  spec.min_inner_size = platform::LogicalSize{960, 640};
+  spec.centered = true;
+  spec.resizable = true;
+  spec.maximizable = true;
+  spec.decorations = false;
+  spec.transparent = true;
+  spec.shadow = false;
+  spec.focused = true;
+  spec.browser_arguments = kBrowserArguments;
+  auto window = host_.create(spec);
+  if (!window) return Error{"打开制作窗口失败: " + window.error()};
+  (void)(*window)->evaluate_script(shell::editor_key_script());
+  return ok_status();
+}
+
+void register_editor_window_command(shell::CommandRegistry& registry, EditorWindow& editor) {
+  registry.add("create_score_editor_window",
+               [&editor](shell::ArgReader& args) -> shell::CommandRun {
+                 EditorWindowRequest request{args.optional_string("localId"),
+                                             args.optional_boolean("afterClose").value_or(false)};
+                 return [&editor, request](const shell::CallContext& context) -> Result<Json> {
+                   if (auto opened = editor.open(request, context.events); !opened)
+                     return Error{opened.error()};
+                   return Json(nullptr);
+                 };
+               });
+}
+
+}  // namespace korrin::score_editor

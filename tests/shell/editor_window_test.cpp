@@ -1,0 +1,98 @@
+#include "score_editor/editor_window.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/fake/fake_window.h"
+
+namespace korrin::score_editor {
+namespace {
+
+struct RecordingSink final : EventSink {
+  void emit(const std::string& name, const Json& payload) override {
+    events.emplace_back(name, payload);
+  }
+  std::vector<std::pair<std::string, Json>> events;
+};
+
+struct Fixture {
+  // The sleeper lets the test close the editor after a number of waits.
+  EditorWindow editor{host, [this](std::chrono::milliseconds) {
+                        ++sleeps;
+                        if (sleeps == close_after_sleeps)
+                          (void)host.find("score-editor")->destroy();
+                      }};
+  platform::fake::FakeWindowHost host;
+  RecordingSink sink;
+  int sleeps = 0;
+  int close_after_sleeps = -1;
+};
+
+TEST(EditorWindow, RejectsIdsThatCannotGoIntoThePageAddress) {
+  Fixture f;
+  for (const std::string& id :
+       std::vector<std::string>{"a/b", "../x", "a?b", "a b", std::string(65, 'a')}) {
+    EXPECT_EQ(f.editor.open({id, false}, f.sink).error(), "本地曲谱 ID 无效") << id;
+  }
+  EXPECT_TRUE(f.host.windows().empty());
+}
+
+TEST(EditorWindow, OpensForALocalScoreOrANewOne) {
+  Fixture f;
+  ASSERT_TRUE(f.editor.open({"", false}, f.sink).ok());
+  EXPECT_EQ(f.host.fake("score-editor")->spec().page, "editor.html");
+  (void)f.host.find("score-editor")->destroy();
+  ASSERT_TRUE(f.editor.open({"Song-1", false}, f.sink).ok());
+  const auto window = f.host.fake("score-editor");
+  EXPECT_EQ(window->spec().page, "editor.html?localId=Song-1");
+  EXPECT_EQ(window->spec().title, "制作曲谱");
+  EXPECT_EQ(window->evaluated_scripts().size(), 1u);
+}
+
+TEST(EditorWindow, AnOpenEditorIsFocusedAndAskedToGiveWay) {
+  Fixture f;
+  ASSERT_TRUE(f.editor.open({"a", false}, f.sink).ok());
+  const auto window = f.host.fake("score-editor");
+  ASSERT_TRUE(f.editor.open({std::nullopt, false}, f.sink).ok());
+  EXPECT_TRUE(f.sink.events.empty());
+  ASSERT_TRUE(f.editor.open({"b", false}, f.sink).ok());
+  ASSERT_EQ(f.sink.events.size(), 1u);
+  EXPECT_EQ(f.sink.events[0].first, "score-editor-request-close");
+  EXPECT_EQ(f.sink.events[0].second, Json("b"));
+  EXPECT_EQ(window->focus_count(), 2);
+  EXPECT_EQ(f.host.fake("score-editor"), window);
+  EXPECT_EQ(window->spec().page, "editor.html?localId=a");
+}
+
+TEST(EditorWindow, AfterCloseWaitsForTheOldWindowThenOpens) {
+  Fixture f;
+  ASSERT_TRUE(f.editor.open({"b", true}, f.sink).ok());
+  EXPECT_EQ(f.sleeps, 0) << "nothing to wait for";
+
+  f.close_after_sleeps = 3;
+  f.sleeps = 0;
+  (void)f.host.find("score-editor")->destroy();
+  ASSERT_TRUE(f.editor.open({"a", false}, f.sink).ok());
+  ASSERT_TRUE(f.editor.open({"c", true}, f.sink).ok());
+  EXPECT_EQ(f.sleeps, 3);
+  EXPECT_EQ(f.host.fake("score-editor")->spec().page, "editor.html?localId=c");
+}
+
+TEST(EditorWindow, AfterCloseGivesUpOnAnEditorThatStaysOpen) {
+  Fixture f;
+  ASSERT_TRUE(f.editor.open({"a", false}, f.sink).ok());
+  const auto window = f.host.fake("score-editor");
+  EXPECT_EQ(f.editor.open({"b", true}, f.sink).error(), kEditorNotClosed);
+  EXPECT_EQ(f.sleeps, 99) << "100 checks with a wait between each";
+  EXPECT_EQ(f.host.fake("score-editor"), window);
+}
+
+TEST(EditorWindow, CreationFailureCarriesTheSystemText) {
+  Fixture f;
+  f.host.fail_next_create("no display");
+  EXPECT_EQ(f.editor.open({"a", false}, f.sink).error(), "打开制作窗口失败: no display");
+}
+
+}  // namespace
+}  // namespace korrin::score_editor
