@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
   CLI::App app{"korrin-cli: score pipeline, command bridge and performance without windows"};
   app.require_subcommand(1);
   korrin::cli::add_score_commands(app);
+  korrin::cli::add_invoke_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

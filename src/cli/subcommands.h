@@ -5,5 +5,7 @@ namespace korrin::cli {
 
 // extract, notes, analyze, preview, schedule, export, editor-import, editor-export
 void add_score_commands(CLI::App& app);
+// invoke: one command of the page bridge, windowless
+void add_invoke_command(CLI::App& app);
 
 }  // namespace korrin::cli

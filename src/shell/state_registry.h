@@ -36,6 +36,15 @@ class StateRegistry {
     return *object;
   }
 
+  // The object of type T as a shared pointer, for code that keeps objects by shared ownership.
+  template <class T>
+  std::shared_ptr<T> shared() const {
+    auto it = objects_.find(typeid(T));
+    if (it == objects_.end())
+      throw std::logic_error(std::string("state not registered: ") + typeid(T).name());
+    return std::shared_ptr<T>(it->second, static_cast<T*>(it->second.get()));
+  }
+
   template <class T>
   T* find() const {
     auto it = objects_.find(typeid(T));

@@ -1,0 +1,33 @@
+#pragma once
+// Puts the program together: the objects every part shares, created once, and every module's
+// commands. The desktop program and korrin-cli wire the same way; only the platform differs.
+#include <filesystem>
+#include <functional>
+
+#include "common/event_sink.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "shell/command_registry.h"
+#include "shell/state_registry.h"
+
+namespace korrin::shell {
+
+struct PlatformServices {
+  platform::WindowHost& windows;
+  platform::System& system;
+};
+
+struct WiringOptions {
+  std::filesystem::path data_dir;
+  // Releases the single-instance claim and ends the process with code 0 (elevated relaunch).
+  std::function<void()> hand_over_and_exit;
+};
+
+void wire_application(StateRegistry& state, CommandRegistry& commands, PlatformServices platform,
+                      EventSink& events, WiringOptions options);
+
+// The close steps of the main window: remember its place, stop a performance, close every
+// bubble and destroy the editor without asking its page. Failures are ignored.
+void run_main_window_close_steps(StateRegistry& state, platform::WindowHost& windows);
+
+}  // namespace korrin::shell

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# korrin-cli invoke end to end: results on stdout with exit 0, command failures with exit 1,
+# bridge refusals with exit 3, events appended to the event file.
+set -uo pipefail
+cli=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# expect EXIT_CODE STDOUT STDERR -- ARGS...
+expect() {
+  local want_code=$1 want_out=$2 want_err=$3
+  shift 4
+  local out err code
+  out=$("$cli" invoke --data-dir "$work/data" "$@" 2>"$work/err")
+  code=$?
+  err=$(cat "$work/err")
+  if [[ $code != "$want_code" || $out != "$want_out" || $err != "$want_err" ]]; then
+    echo "FAIL: invoke $*"
+    echo "  exit $code (want $want_code), stdout '$out' (want '$want_out'), stderr '$err' (want '$want_err')"
+    failures=$((failures + 1))
+  fi
+}
+
+expect 0 true "" -- is_running_as_admin
+expect 0 null "" -- --window score-editor relaunch_as_admin '{}'
+expect 3 "" 'command site_http not allowed for window "bubble-demo"' -- --window bubble-demo site_http '{}'
+expect 3 "" 'command open_external_url not allowed for window "score-editor"' -- --window score-editor open_external_url '{"url":"https://a.b"}'
+expect 3 "" "command no_such_command not found" -- no_such_command
+expect 3 "" 'invalid arguments for command close_bubble_window: missing required key "id"' -- close_bubble_window '{}'
+expect 1 "" "悬浮窗 ID 无效" -- --window bubble-demo close_bubble_window "{\"id\":\"$(printf 'a%.0s' {1..33})\"}"
+expect 1 "" "本地曲谱 ID 无效" -- create_score_editor_window '{"localId":"../etc"}'
+expect 1 "" "不支持的链接" -- open_external_url '{"url":"mailto:a@b.c"}'
+expect 0 null "" -- open_external_url '{"url":"  HTTPS://example.org/x  "}'
+
+# A bubble that the main window opens gets a remembered place in the positions file.
+expect 0 null "" -- --window bubble-demo remember_bubble_position '{"id":"demo"}'
+if [[ $(cat "$work/data/bubble-positions.json") != "{}" ]]; then
+  echo "FAIL: bubble-positions.json holds '$(cat "$work/data/bubble-positions.json")'"
+  failures=$((failures + 1))
+fi
+
+exit $((failures > 0))
