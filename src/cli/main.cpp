@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   korrin::cli::add_score_commands(app);
   korrin::cli::add_invoke_command(app);
+  korrin::cli::add_play_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -7,5 +7,7 @@ namespace korrin::cli {
 void add_score_commands(CLI::App& app);
 // invoke: one command of the page bridge, windowless
 void add_invoke_command(CLI::App& app);
+// play: a performance into the focused window, or a dry run that prints its inputs
+void add_play_command(CLI::App& app);
 
 }  // namespace korrin::cli

@@ -1,0 +1,54 @@
+#pragma once
+// The five performance commands. Each takes the JSON argument object of the bridge and answers
+// with a JSON result (null) or the error text, unreadable arguments included;
+// register_ingame_commands hands them to the bridge, which refuses unreadable arguments itself.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/event_sink.h"
+#include "common/json_number.h"
+#include "common/result.h"
+#include "harmonica/current_score.h"
+#include "harmonica/local_scores.h"
+#include "harmonica_ingame/performance_thread.h"
+#include "harmonica_ingame/play_control.h"
+#include "harmonica_ingame/start_args.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+
+namespace korrin::ingame {
+
+inline constexpr const char* kNotElevated =
+    "游戏收不到非管理员进程的按键（普通输入框能收到）。需要以管理员身份重启桌面端。";
+
+// The score bytes of an online song, by its song id, from the site.
+using OnlineScoreFetcher =
+    std::function<Result<std::vector<std::uint8_t>>(const std::string& song_id)>;
+
+// What the performance commands work with; everything lives as long as the program.
+struct IngameContext {
+  std::shared_ptr<PlayControl> control;
+  harmonica::CurrentScore& current_score;
+  const harmonica::LocalScoreStore& local_scores;
+  EventSink& events;
+  platform::Input& input;
+  platform::Clock& clock;
+  PerformanceThread& performer;
+  OnlineScoreFetcher fetch_online_score;
+};
+
+// Validates, stops an earlier performance, prepares the schedule, sets the speeds and starts the
+// performance thread; null once it runs.
+Result<Json> start_performance(IngameContext& context, ScoreSource source, const StartArgs& args);
+
+Result<Json> start_harmonica_ingame_cached(IngameContext& context, const Json& args);
+Result<Json> start_harmonica_ingame_local(IngameContext& context, const Json& args);
+// The song is named by "songId" and fetched with the context's fetcher.
+Result<Json> start_harmonica_ingame(IngameContext& context, const Json& args);
+Result<Json> set_harmonica_play_speed(IngameContext& context, const Json& args);
+Result<Json> stop_harmonica_ingame(IngameContext& context, const Json& args);
+
+}  // namespace korrin::ingame

@@ -1,0 +1,22 @@
+#pragma once
+// Monotonic time for the play loop: read the time, sleep until an absolute instant. The real
+// clock sleeps; the virtual clock of the tests just moves its time forward.
+#include <chrono>
+
+namespace korrin::platform {
+
+// Nanoseconds on a monotonic time line whose origin is the clock's own business.
+using Nanos = std::chrono::nanoseconds;
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual Nanos now() = 0;
+  // Returns at or after the deadline; a deadline in the past returns at once.
+  virtual void sleep_until(Nanos deadline) = 0;
+  void sleep_for(Nanos span) { sleep_until(now() + span); }
+  // Readies the calling thread for short, punctual sleeps (a thread that plays calls it once).
+  virtual void prepare_thread() {}
+};
+
+}  // namespace korrin::platform

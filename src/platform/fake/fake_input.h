@@ -1,0 +1,79 @@
+#pragma once
+// An input backend that records what is injected, with the clock's time, instead of sending it
+// anywhere; the player's keys are a script over that clock's time. Tests run the play loop on it
+// with the virtual clock; korrin-cli's dry run uses it with the real clock.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/input.h"
+
+namespace korrin::platform {
+
+struct InputRecord {
+  enum class Kind : std::uint8_t { KeyDown, KeyUp, ButtonDown, ButtonUp };
+  Nanos t;
+  Kind kind;
+  std::uint8_t code;  // the slot of a key, the PointerButton code of a button
+
+  bool operator==(const InputRecord&) const = default;
+};
+
+// "key_down", "key_up", "button_down", "button_up".
+const char* input_kind_name(InputRecord::Kind kind);
+
+class FakeInput : public Input {
+ public:
+  explicit FakeInput(Clock& clock) : clock_(clock) {}
+
+  // The player holds the key with this virtual-key code down from `from` until `to`.
+  void hold_key(std::uint32_t vk, Nanos from, Nanos to);
+  // The injection with this index (0 for the first injection, counted over keys and buttons)
+  // is refused and changes nothing; the others are accepted.
+  void refuse_injection(std::size_t index);
+  void set_elevated(bool elevated);
+  // The player switches to another window.
+  void set_foreground(WindowId window);
+  // Called with every accepted injection, on the injecting thread.
+  void on_input(std::function<void(const InputRecord&)> observer);
+
+  std::vector<InputRecord> records() const;
+  std::vector<WindowId> focus_requests() const;
+  // Whether any note key or button that was injected down is still down.
+  bool anything_pressed() const;
+
+  bool note_key(std::uint8_t slot, bool down) override;
+  bool pointer_button(PointerButton button, bool down) override;
+  bool key_down(std::uint32_t vk) override;
+  KeyStates key_states() override;
+  bool is_elevated() override;
+  WindowId foreground_window() override;
+  void focus_window(WindowId window) override;
+
+ private:
+  struct HeldSpan {
+    std::uint32_t vk;
+    Nanos from, to;
+  };
+
+  bool inject(InputRecord::Kind kind, std::uint8_t code);
+  bool key_down_locked(std::uint32_t vk, Nanos now) const;
+
+  Clock& clock_;
+  mutable std::mutex mutex_;
+  std::vector<HeldSpan> script_;
+  std::optional<std::size_t> refused_;
+  std::size_t injections_ = 0;
+  bool elevated_ = true;
+  WindowId foreground_ = 1;
+  std::function<void(const InputRecord&)> observer_;
+  std::vector<InputRecord> records_;
+  std::vector<WindowId> focus_requests_;
+  KeyStates injected_down_;  // by virtual-key code, as the system's key state would show them
+};
+
+}  // namespace korrin::platform

@@ -1,0 +1,64 @@
+// The real clock and timing set-up on Linux. POSIX only: the dry run uses them without a display.
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <cerrno>
+
+#include "platform/timing.h"
+
+namespace korrin::platform {
+namespace {
+
+// The finest timer slack the kernel takes: a sleep then ends within microseconds of its
+// deadline instead of the default 50 µs of slack.
+constexpr unsigned long kTimerSlackNs = 1;
+// Above every ordinary thread, below the kernel's own real-time work.
+constexpr int kPlayThreadRealtimePriority = 10;
+// "Above normal": ahead of ordinary processes without starving them.
+constexpr int kProcessNice = -5;
+
+class MonotonicClock : public Clock {
+ public:
+  Nanos now() override {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return Nanos(static_cast<Nanos::rep>(ts.tv_sec) * 1000000000 + ts.tv_nsec);
+  }
+
+  // An absolute deadline: the time spent before the call does not lengthen the sleep.
+  void sleep_until(Nanos deadline) override {
+    if (deadline.count() <= 0) return;
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(deadline.count() / 1000000000);
+    ts.tv_nsec = static_cast<long>(deadline.count() % 1000000000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+  }
+
+  // The playing thread sleeps at least every 8 ms, so real-time priority cannot starve the
+  // machine; it only keeps busy neighbours from delaying its wake-ups. Refused without the
+  // privilege, which is fine.
+  void prepare_thread() override {
+    prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0, 0, 0);
+    sched_param param{};
+    param.sched_priority = kPlayThreadRealtimePriority;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+  }
+};
+
+}  // namespace
+
+Clock& monotonic_clock() {
+  static MonotonicClock clock;
+  return clock;
+}
+
+void prepare_process_timing() {
+  prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0, 0, 0);
+  setpriority(PRIO_PROCESS, 0, kProcessNice);
+}
+
+}  // namespace korrin::platform

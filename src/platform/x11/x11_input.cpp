@@ -1,0 +1,239 @@
+#include "platform/x11/x11_input.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "platform/x11/x11_key_codes.h"
+
+namespace korrin::platform {
+namespace {
+
+// Xlib's handler for protocol errors is one per process. Errors on our own connections (a
+// window that closed before we focused it) are expected and ignored; others go on to the
+// handler that was there before, such as the toolkit's.
+std::mutex g_handler_mutex;
+std::vector<Display*> g_our_displays;
+XErrorHandler g_previous_error_handler = nullptr;
+
+int on_protocol_error(Display* display, XErrorEvent* event) {
+  XErrorHandler previous;
+  {
+    std::lock_guard lock(g_handler_mutex);
+    if (std::find(g_our_displays.begin(), g_our_displays.end(), display) != g_our_displays.end())
+      return 0;
+    previous = g_previous_error_handler;
+  }
+  return previous ? previous(display, event) : 0;
+}
+
+void register_display(Display* display) {
+  std::lock_guard lock(g_handler_mutex);
+  if (g_our_displays.empty()) {
+    XErrorHandler previous = XSetErrorHandler(on_protocol_error);
+    if (previous != on_protocol_error) g_previous_error_handler = previous;
+  }
+  g_our_displays.push_back(display);
+}
+
+void unregister_display(Display* display) {
+  std::lock_guard lock(g_handler_mutex);
+  g_our_displays.erase(std::remove(g_our_displays.begin(), g_our_displays.end(), display),
+                       g_our_displays.end());
+}
+
+// Called instead of exit() when the connection breaks; Xlib then drops every later request.
+void on_connection_lost(Display*, void* input) { static_cast<X11Input*>(input)->mark_broken(); }
+
+unsigned int x_button_of(PointerButton b) {
+  switch (b) {
+    case PointerButton::Left:
+      return 1;
+    case PointerButton::Middle:
+      return 2;
+    case PointerButton::Right:
+      return 3;
+  }
+  return 0;
+}
+
+bool key_bit(const char keys[32], unsigned char keycode) {
+  return (static_cast<unsigned char>(keys[keycode / 8]) >> (keycode % 8)) & 1;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<X11Input>> X11Input::open(const std::string& display_name) {
+  // A write to a display that has gone away must come back as an error, not kill the process.
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+    signal(SIGPIPE, SIG_IGN);
+  Display* display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
+  if (!display) {
+    const char* shown = XDisplayName(display_name.empty() ? nullptr : display_name.c_str());
+    return Error{std::string(kNoDisplay) + (shown ? shown : "")};
+  }
+  int event_base, error_base, major, minor;
+  if (!XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) {
+    XCloseDisplay(display);
+    return Error{std::string(kNoDisplay) + "XTEST"};
+  }
+  return std::unique_ptr<X11Input>(new X11Input(display));
+}
+
+X11Input::X11Input(Display* display) : display_(display) {
+  register_display(display_);
+  XSetIOErrorExitHandler(display_, on_connection_lost, this);
+
+  static constexpr KeySym kSlotKeysyms[8] = {XK_z, XK_x, XK_c, XK_v, XK_b, XK_n, XK_m, XK_comma};
+  for (std::size_t i = 0; i < 8; ++i)
+    slot_keycodes_[i] = static_cast<unsigned char>(XKeysymToKeycode(display_, kSlotKeysyms[i]));
+
+  // A key stands for a virtual key when its first keysym is one of that code's keysyms, so a
+  // shifted symbol ("<" over ",") does not make two codes share one key.
+  int min_code = 0, max_code = 0, per_code = 0;
+  XDisplayKeycodes(display_, &min_code, &max_code);
+  KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(min_code),
+                                    max_code - min_code + 1, &per_code);
+  if (map) {
+    for (std::uint32_t vk = 1; vk < 256; ++vk) {
+      const std::vector<unsigned long> wanted = keysyms_of_virtual_key(vk);
+      for (int code = min_code; code <= max_code && !wanted.empty(); ++code) {
+        const KeySym first = map[(code - min_code) * per_code];
+        if (std::find(wanted.begin(), wanted.end(), first) != wanted.end())
+          vk_keycodes_[vk].push_back(static_cast<unsigned char>(code));
+      }
+    }
+    XFree(map);
+  }
+  net_active_window_ = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+  net_supporting_wm_check_ = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+}
+
+X11Input::~X11Input() {
+  unregister_display(display_);
+  XCloseDisplay(display_);
+}
+
+bool X11Input::sent() {
+  XFlush(display_);
+  return !broken_;
+}
+
+bool X11Input::note_key(std::uint8_t slot, bool down) {
+  if (broken_ || slot < 1 || slot > 8 || slot_keycodes_[slot - 1] == 0) return false;
+  if (!XTestFakeKeyEvent(display_, slot_keycodes_[slot - 1], down, CurrentTime)) return false;
+  return sent();
+}
+
+bool X11Input::pointer_button(PointerButton button, bool down) {
+  if (broken_) return false;
+  if (!XTestFakeButtonEvent(display_, x_button_of(button), down, CurrentTime)) return false;
+  return sent();
+}
+
+unsigned int X11Input::pointer_mask() {
+  Window root, child;
+  int root_x, root_y, x, y;
+  unsigned int mask = 0;
+  if (broken_ || !XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &root_x,
+                                &root_y, &x, &y, &mask))
+    return 0;
+  return broken_ ? 0 : mask;
+}
+
+bool X11Input::key_down(std::uint32_t vk) {
+  if (broken_ || vk > 255) return false;
+  switch (vk) {
+    case kVkLeftButton:
+      return pointer_mask() & Button1Mask;
+    case kVkMiddleButton:
+      return pointer_mask() & Button2Mask;
+    case kVkRightButton:
+      return pointer_mask() & Button3Mask;
+  }
+  const std::vector<unsigned char>& codes = vk_keycodes_[vk];
+  if (codes.empty()) return false;
+  char keys[32] = {};
+  XQueryKeymap(display_, keys);
+  if (broken_) return false;
+  return std::any_of(codes.begin(), codes.end(), [&](unsigned char c) { return key_bit(keys, c); });
+}
+
+KeyStates X11Input::key_states() {
+  KeyStates states;
+  if (broken_) return states;
+  char keys[32] = {};
+  XQueryKeymap(display_, keys);
+  const unsigned int mask = pointer_mask();
+  if (broken_) return KeyStates{};
+  for (std::uint32_t vk = 1; vk < 256; ++vk)
+    for (unsigned char c : vk_keycodes_[vk])
+      if (key_bit(keys, c)) states.set(vk);
+  states.set(kVkLeftButton, mask & Button1Mask);
+  states.set(kVkMiddleButton, mask & Button2Mask);
+  states.set(kVkRightButton, mask & Button3Mask);
+  return states;
+}
+
+bool X11Input::has_window_manager() {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int status =
+      XGetWindowProperty(display_, DefaultRootWindow(display_), net_supporting_wm_check_, 0, 1,
+                         False, XA_WINDOW, &type, &format, &count, &after, &data);
+  const bool present = status == Success && type == XA_WINDOW && count == 1;
+  if (data) XFree(data);
+  return present;
+}
+
+WindowId X11Input::foreground_window() {
+  if (broken_) return 0;
+  if (has_window_manager()) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    WindowId active = 0;
+    if (XGetWindowProperty(display_, DefaultRootWindow(display_), net_active_window_, 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1)
+      active = *reinterpret_cast<unsigned long*>(data);
+    if (data) XFree(data);
+    return broken_ ? 0 : active;
+  }
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  if (broken_ || focus == None || focus == PointerRoot) return 0;
+  return focus;
+}
+
+void X11Input::focus_window(WindowId window) {
+  if (broken_ || window == 0) return;
+  const Window root = DefaultRootWindow(display_);
+  if (has_window_manager()) {
+    // The window manager decides; a pager's request (source 2) is the one it honours.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = net_active_window_;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  } else {
+    XRaiseWindow(display_, window);
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  }
+  XFlush(display_);
+}
+
+}  // namespace korrin::platform

@@ -1,0 +1,59 @@
+#pragma once
+// Input on an X11 display: XTest injects the note keys (the keycodes of Z X C V B N M comma) and
+// buttons 1 to 3, XQueryKeymap and the pointer's button mask give the global key state by
+// Windows virtual-key code, and the EWMH active window (or the input focus without a window
+// manager) is the foreground window. Any X11 client may inject input, so the program counts as
+// elevated here; on Windows that question is the process token's elevation.
+//
+// A display that goes away does not end the process: every later injection reports failure
+// and every key reads as up.
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "platform/input.h"
+
+using Display = struct _XDisplay;
+
+namespace korrin::platform {
+
+inline constexpr const char* kNoDisplay = "无法连接 X 显示服务器: ";
+
+class X11Input : public Input {
+ public:
+  // Connects to the display of that name, or of $DISPLAY when empty. Fails with kNoDisplay and
+  // the display's name.
+  static Result<std::unique_ptr<X11Input>> open(const std::string& display_name = "");
+  ~X11Input() override;
+  X11Input(const X11Input&) = delete;
+  X11Input& operator=(const X11Input&) = delete;
+
+  bool note_key(std::uint8_t slot, bool down) override;
+  bool pointer_button(PointerButton button, bool down) override;
+  bool key_down(std::uint32_t vk) override;
+  KeyStates key_states() override;
+  bool is_elevated() override { return true; }
+  WindowId foreground_window() override;
+  void focus_window(WindowId window) override;
+
+  // Called by Xlib when the connection breaks.
+  void mark_broken() { broken_ = true; }
+
+ private:
+  explicit X11Input(Display* display);
+  bool sent();
+  unsigned int pointer_mask();
+  bool has_window_manager();
+
+  Display* display_;
+  std::atomic<bool> broken_{false};
+  std::array<unsigned char, 8> slot_keycodes_{};
+  std::array<std::vector<unsigned char>, 256> vk_keycodes_;
+  unsigned long net_active_window_ = 0;
+  unsigned long net_supporting_wm_check_ = 0;
+};
+
+}  // namespace korrin::platform
