@@ -2,7 +2,6 @@
 // A score's length and tempo as the score lists show them.
 #include <cstdint>
 
-#include "common/json_number.h"
 #include "common/result.h"
 #include "harmonica/smf.h"
 
@@ -20,7 +19,5 @@ inline constexpr const char* kNoRecognisedNotes = "MIDI 文件没有可识别的
 bool has_midi_signature(smf::Bytes bytes);
 
 Result<MidiAnalysis> analyze_midi(smf::Bytes bytes);
-
-Json to_json(const MidiAnalysis& analysis);
 
 }  // namespace korrin::harmonica

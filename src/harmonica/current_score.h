@@ -29,6 +29,8 @@ class CurrentScore {
   std::vector<std::uint8_t> bytes_;
 };
 
-inline std::string local_song_key(const std::string& local_id) { return kLocalSongPrefix + local_id; }
+inline std::string local_song_key(const std::string& local_id) {
+  return kLocalSongPrefix + local_id;
+}
 
 }  // namespace korrin::harmonica

@@ -2,14 +2,10 @@
 
 #include <limits>
 
+#include "common/utf8.h"
+
 namespace korrin::ingame {
 namespace {
-
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
 
 Result<std::int32_t> read_code(const Json& v, const char* name) {
   if (!v.is_number_integer() ||
@@ -31,27 +27,7 @@ Result<std::optional<std::string>> read_label(const Json& v, const char* name) {
 }  // namespace
 
 bool is_blank(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    char32_t c;
-    int len;
-    if (b < 0x80)
-      c = b, len = 1;
-    else if ((b & 0xE0) == 0xC0)
-      c = b & 0x1F, len = 2;
-    else if ((b & 0xF0) == 0xE0)
-      c = b & 0x0F, len = 3;
-    else if ((b & 0xF8) == 0xF0)
-      c = b & 0x07, len = 4;
-    else
-      return false;
-    if (i + static_cast<std::size_t>(len) > text.size()) return false;
-    for (int k = 1; k < len; ++k) c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    if (!is_unicode_space(c)) return false;
-    i += static_cast<std::size_t>(len);
-  }
-  return true;
+  return trim_unicode_space(decode_utf8_lossy(text)).empty();
 }
 
 Result<HarmonicaHotkeys> parse_hotkeys(const Json& value) {

@@ -1,0 +1,74 @@
+#include "harmonica/preview.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "harmonica/extraction.h"
+
+namespace korrin::harmonica {
+namespace {
+
+bool better_candidate(const ExtractedNote& candidate, const ExtractedNote& current) {
+  if (candidate.pitch != current.pitch) return candidate.pitch > current.pitch;
+  const double a = note_length(candidate), b = note_length(current);
+  if (a != b) return a > b;
+  return candidate.velocity >= current.velocity;
+}
+
+}  // namespace
+
+Envelope preview_envelope(double dur) {
+  if (dur <= 1.25) return {dur, 0.5};
+  const double fade = std::min(1.4, std::max(0.45, 0.28 * dur));
+  return {std::max(0.8, dur - fade), fade};
+}
+
+Result<std::vector<PreviewNote>> preview_notes_from(std::vector<ExtractedNote> notes) {
+  std::stable_sort(notes.begin(), notes.end(), [](const ExtractedNote& a, const ExtractedNote& b) {
+    return a.start != b.start ? a.start < b.start : a.pitch > b.pitch;
+  });
+
+  std::vector<ExtractedNote> accepted;
+  for (std::size_t i = 0; i < notes.size();) {
+    const double base = notes[i].start;
+    std::size_t end = i + 1;
+    while (end < notes.size() && notes[end].start - base <= PREVIEW_CLUSTER_WINDOW) ++end;
+
+    // Near the last accepted pitch if any member is; otherwise every member competes.
+    bool near_only = false;
+    if (!accepted.empty()) {
+      for (std::size_t k = i; k < end && !near_only; ++k)
+        near_only = std::abs(notes[k].pitch - accepted.back().pitch) <= PREVIEW_MAX_LEAP;
+    }
+    const ExtractedNote* chosen = nullptr;
+    for (std::size_t k = i; k < end; ++k) {
+      if (near_only && std::abs(notes[k].pitch - accepted.back().pitch) > PREVIEW_MAX_LEAP)
+        continue;
+      if (!chosen || better_candidate(notes[k], *chosen)) chosen = &notes[k];
+    }
+    if (note_length(*chosen) >= PREVIEW_MIN_LENGTH) accepted.push_back(*chosen);
+    i = end;
+  }
+  if (accepted.empty()) return Error{kNoPreviewNotes};
+
+  std::vector<PreviewNote> out;
+  out.reserve(accepted.size());
+  for (std::size_t i = 0; i < accepted.size(); ++i) {
+    ExtractedNote n = accepted[i];
+    if (i + 1 < accepted.size()) n.end = std::min(n.end, accepted[i + 1].start);
+    n.end = std::max(n.end, n.start);
+    const double dur = note_length(n);
+    const Envelope env = preview_envelope(dur);
+    out.push_back({n.start, dur, note_name(fold_to_range(n.pitch)), env.hold, env.fade, n.pitch});
+  }
+  return out;
+}
+
+Result<std::vector<PreviewNote>> build_preview_notes(smf::Bytes bytes, bool melody_extract,
+                                                     std::uint8_t bass_filter_below) {
+  auto notes = extract_notes(bytes, melody_extract, bass_filter_below);
+  if (!notes) return Error{notes.error()};
+  return preview_notes_from(std::move(*notes));
+}
+
+}  // namespace korrin::harmonica

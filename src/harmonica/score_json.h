@@ -1,0 +1,20 @@
+#pragma once
+// The JSON records the score commands hand to the pages, keys in the records' order.
+#include <vector>
+
+#include "common/json_number.h"
+#include "harmonica/analysis.h"
+#include "harmonica/note_model.h"
+#include "harmonica/preview.h"
+
+namespace korrin::harmonica {
+
+Json score_notes_json(const std::vector<ScoreNote>& notes);      // {"notes":[ScoreNote...]}
+Json preview_notes_json(const std::vector<PreviewNote>& notes);  // {"notes":[PreviewNote...]}
+Json analysis_json(const MidiAnalysis& analysis);                // {"duration_ms":n,"bpm":x}
+Json bytes_json(const std::vector<std::uint8_t>& bytes);         // [0..255, ...]
+
+// A JSON array of integers 0..255 as bytes; the error describes the first bad element.
+Result<std::vector<std::uint8_t>> bytes_from_json(const Json& value);
+
+}  // namespace korrin::harmonica
