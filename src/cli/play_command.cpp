@@ -66,21 +66,21 @@ class LineSink : public EventSink {
   std::optional<Nanos> playback_start_;
 };
 
-Json input_line(const platform::InputRecord& record, Nanos origin) {
+Json input_line(const platform::fake::InputRecord& record, Nanos origin) {
   const double ms = static_cast<double>((record.t - origin).count()) / 1e6;
   Json line;
   line["t_ms"] = json_number(std::round(ms * 1000) / 1000);
-  line["input"] = platform::input_kind_name(record.kind);
-  const bool key = record.kind == platform::InputRecord::Kind::KeyDown ||
-                   record.kind == platform::InputRecord::Kind::KeyUp;
+  line["input"] = platform::fake::input_kind_name(record.kind);
+  const bool key = record.kind == platform::fake::InputRecord::Kind::KeyDown ||
+                   record.kind == platform::fake::InputRecord::Kind::KeyUp;
   line[key ? "slot" : "button"] = record.code;
   return line;
 }
 
 Result<std::unique_ptr<platform::Input>> open_input(bool dry_run, LineSink& sink) {
   if (dry_run) {
-    auto recorder = std::make_unique<platform::FakeInput>(platform::monotonic_clock());
-    recorder->on_input([&sink](const platform::InputRecord& record) {
+    auto recorder = std::make_unique<platform::fake::FakeInput>(platform::monotonic_clock());
+    recorder->on_input([&sink](const platform::fake::InputRecord& record) {
       print_line(input_line(record, sink.playback_start()));
     });
     return std::unique_ptr<platform::Input>(std::move(recorder));

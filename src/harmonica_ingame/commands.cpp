@@ -56,7 +56,7 @@ Result<Json> start_performance(IngameContext& context, ScoreSource source, const
     return Error{harmonica::kInvalidLocalId};
   auto hotkeys = validate_hotkeys(args.hotkeys);
   if (!hotkeys) return Error{hotkeys.error()};
-  if (!context.input.is_elevated()) return Error{kNotElevated};
+  if (!context.system.is_elevated()) return Error{kNotElevated};
 
   PlayControl& control = *context.control;
   std::lock_guard start_lock(context.performer.start_mutex());

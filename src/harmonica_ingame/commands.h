@@ -18,6 +18,7 @@
 #include "harmonica_ingame/start_args.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/system.h"
 
 namespace korrin::ingame {
 
@@ -36,6 +37,7 @@ struct IngameContext {
   EventSink& events;
   platform::Input& input;
   platform::Clock& clock;
+  platform::System& system;  // whether injected input reaches the game
   PerformanceThread& performer;
   OnlineScoreFetcher fetch_online_score;
 };

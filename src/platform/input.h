@@ -35,10 +35,6 @@ class Input {
   // The whole key state at once (codes 1..255), for scans that would otherwise ask 255 times.
   virtual KeyStates key_states() = 0;
 
-  // Whether input injected by this process reaches the game (on Windows: a process with lower
-  // rights than the game's is ignored by it).
-  virtual bool is_elevated() = 0;
-
   virtual WindowId foreground_window() = 0;
   // Brings the window to the front with the keyboard focus; failures are not reported.
   virtual void focus_window(WindowId window) = 0;

@@ -2,7 +2,7 @@
 
 #include "harmonica_ingame/key_map.h"
 
-namespace korrin::platform {
+namespace korrin::platform::fake {
 namespace {
 
 std::uint32_t button_vk(std::uint8_t button) {
@@ -41,11 +41,6 @@ void FakeInput::hold_key(std::uint32_t vk, Nanos from, Nanos to) {
 void FakeInput::refuse_injection(std::size_t index) {
   std::lock_guard lock(mutex_);
   refused_ = index;
-}
-
-void FakeInput::set_elevated(bool elevated) {
-  std::lock_guard lock(mutex_);
-  elevated_ = elevated;
 }
 
 void FakeInput::set_foreground(WindowId window) {
@@ -123,11 +118,6 @@ KeyStates FakeInput::key_states() {
   return states;
 }
 
-bool FakeInput::is_elevated() {
-  std::lock_guard lock(mutex_);
-  return elevated_;
-}
-
 WindowId FakeInput::foreground_window() {
   std::lock_guard lock(mutex_);
   return foreground_;
@@ -139,4 +129,4 @@ void FakeInput::focus_window(WindowId window) {
   foreground_ = window;
 }
 
-}  // namespace korrin::platform
+}  // namespace korrin::platform::fake

@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 
-namespace korrin::platform {
+namespace korrin::platform::fake {
 
 struct InputRecord {
   enum class Kind : std::uint8_t { KeyDown, KeyUp, ButtonDown, ButtonUp };
@@ -35,7 +35,6 @@ class FakeInput : public Input {
   // The injection with this index (0 for the first injection, counted over keys and buttons)
   // is refused and changes nothing; the others are accepted.
   void refuse_injection(std::size_t index);
-  void set_elevated(bool elevated);
   // The player switches to another window.
   void set_foreground(WindowId window);
   // Called with every accepted injection, on the injecting thread.
@@ -50,7 +49,6 @@ class FakeInput : public Input {
   bool pointer_button(PointerButton button, bool down) override;
   bool key_down(std::uint32_t vk) override;
   KeyStates key_states() override;
-  bool is_elevated() override;
   WindowId foreground_window() override;
   void focus_window(WindowId window) override;
 
@@ -68,7 +66,6 @@ class FakeInput : public Input {
   std::vector<HeldSpan> script_;
   std::optional<std::size_t> refused_;
   std::size_t injections_ = 0;
-  bool elevated_ = true;
   WindowId foreground_ = 1;
   std::function<void(const InputRecord&)> observer_;
   std::vector<InputRecord> records_;
@@ -76,4 +73,4 @@ class FakeInput : public Input {
   KeyStates injected_down_;  // by virtual-key code, as the system's key state would show them
 };
 
-}  // namespace korrin::platform
+}  // namespace korrin::platform::fake

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-namespace korrin::platform {
+namespace korrin::platform::fake {
 
 Nanos VirtualClock::now() { return Nanos(now_.load()); }
 
@@ -15,4 +15,4 @@ void VirtualClock::sleep_until(Nanos deadline) {
   std::this_thread::yield();
 }
 
-}  // namespace korrin::platform
+}  // namespace korrin::platform::fake

@@ -5,7 +5,7 @@
 
 #include "platform/clock.h"
 
-namespace korrin::platform {
+namespace korrin::platform::fake {
 
 class VirtualClock : public Clock {
  public:
@@ -17,4 +17,4 @@ class VirtualClock : public Clock {
   std::atomic<Nanos::rep> now_{0};
 };
 
-}  // namespace korrin::platform
+}  // namespace korrin::platform::fake

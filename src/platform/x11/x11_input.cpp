@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
@@ -14,30 +15,35 @@
 namespace korrin::platform {
 namespace {
 
-// Xlib's handler for protocol errors is one per process. Errors on our own connections (a
-// window that closed before we focused it) are expected and ignored; others go on to the
-// handler that was there before, such as the toolkit's.
+// Xlib's error handlers are one per process. On our own connections a protocol error (a
+// window that closed before we focused it) is expected and ignored, and a broken connection
+// must not end the process; everything else goes on to the handlers that were there before,
+// such as the toolkit's.
 std::mutex g_handler_mutex;
 std::vector<Display*> g_our_displays;
 XErrorHandler g_previous_error_handler = nullptr;
+XIOErrorHandler g_previous_io_error_handler = nullptr;
+
+bool is_ours(Display* display) {
+  std::lock_guard lock(g_handler_mutex);
+  return std::find(g_our_displays.begin(), g_our_displays.end(), display) != g_our_displays.end();
+}
 
 int on_protocol_error(Display* display, XErrorEvent* event) {
-  XErrorHandler previous;
-  {
-    std::lock_guard lock(g_handler_mutex);
-    if (std::find(g_our_displays.begin(), g_our_displays.end(), display) != g_our_displays.end())
-      return 0;
-    previous = g_previous_error_handler;
-  }
-  return previous ? previous(display, event) : 0;
+  if (is_ours(display)) return 0;
+  return g_previous_error_handler ? g_previous_error_handler(display, event) : 0;
+}
+
+// Returning hands over to the connection's exit handler (on_connection_lost) instead of exit().
+int on_io_error(Display* display) {
+  if (is_ours(display)) return 0;
+  return g_previous_io_error_handler ? g_previous_io_error_handler(display) : 0;
 }
 
 void register_display(Display* display) {
   std::lock_guard lock(g_handler_mutex);
-  if (g_our_displays.empty()) {
-    XErrorHandler previous = XSetErrorHandler(on_protocol_error);
-    if (previous != on_protocol_error) g_previous_error_handler = previous;
-  }
+  if (!g_previous_error_handler) g_previous_error_handler = XSetErrorHandler(on_protocol_error);
+  if (!g_previous_io_error_handler) g_previous_io_error_handler = XSetIOErrorHandler(on_io_error);
   g_our_displays.push_back(display);
 }
 
@@ -117,7 +123,17 @@ X11Input::X11Input(Display* display) : display_(display) {
 
 X11Input::~X11Input() {
   unregister_display(display_);
-  XCloseDisplay(display_);
+  if (!broken_) {
+    XCloseDisplay(display_);
+    return;
+  }
+  // Xlib cannot close a connection it has given up on (XCloseDisplay would wait forever), so
+  // only its socket is closed; the rest stays reachable here rather than leak.
+  static std::mutex abandoned_mutex;
+  static std::vector<Display*> abandoned;
+  close(ConnectionNumber(display_));
+  std::lock_guard lock(abandoned_mutex);
+  abandoned.push_back(display_);
 }
 
 bool X11Input::sent() {

@@ -2,8 +2,7 @@
 // Input on an X11 display: XTest injects the note keys (the keycodes of Z X C V B N M comma) and
 // buttons 1 to 3, XQueryKeymap and the pointer's button mask give the global key state by
 // Windows virtual-key code, and the EWMH active window (or the input focus without a window
-// manager) is the foreground window. Any X11 client may inject input, so the program counts as
-// elevated here; on Windows that question is the process token's elevation.
+// manager) is the foreground window.
 //
 // A display that goes away does not end the process: every later injection reports failure
 // and every key reads as up.
@@ -35,7 +34,6 @@ class X11Input : public Input {
   bool pointer_button(PointerButton button, bool down) override;
   bool key_down(std::uint32_t vk) override;
   KeyStates key_states() override;
-  bool is_elevated() override { return true; }
   WindowId foreground_window() override;
   void focus_window(WindowId window) override;
 

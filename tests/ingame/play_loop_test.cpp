@@ -1,0 +1,380 @@
+#include "harmonica_ingame/play_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <tuple>
+
+#include "platform/fake/fake_input.h"
+#include "platform/fake/fake_input_clock.h"
+#include "recording_sink.h"
+
+namespace korrin::ingame {
+namespace {
+
+using namespace std::chrono_literals;
+using harmonica::MouseButton;
+using harmonica::PerformanceEvent;
+using platform::Nanos;
+using platform::fake::FakeInput;
+using platform::fake::InputRecord;
+using platform::fake::VirtualClock;
+using testing::RecordingSink;
+using Kind = InputRecord::Kind;
+
+constexpr std::uint32_t kF6 = 117, kF7 = 118, kF8 = 119, kF9 = 120;
+// With the play hotkey down from 1000 ms to 1050 ms: seen down at the 30 ms poll of 1020 ms,
+// up at the 20 ms poll of 1060 ms, and playback begins 150 ms later.
+constexpr Nanos kPlayPressed = 1000ms;
+constexpr Nanos kPlaybackStart = 1210ms;
+
+PerformanceEvent note(double start, double duration, int slot, std::vector<MouseButton> b = {}) {
+  return {std::move(b), start, duration, static_cast<harmonica::NoteSlot>(slot)};
+}
+
+double ms_of(Nanos t) { return static_cast<double>(t.count()) / 1e6; }
+
+// An input as (ms after playback began, kind, slot or button).
+using Input = std::tuple<double, Kind, int>;
+
+class PlayLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { tap(kF8, kPlayPressed); }
+
+  void tap(std::uint32_t vk, Nanos at, Nanos length = 50ms) { input.hold_key(vk, at, at + length); }
+
+  PerformanceEnd play(std::vector<PerformanceEvent> events, double total) {
+    control->running = true;
+    PerformanceEnd end = run_performance({sink, control, std::move(events), total, input, clock});
+    EXPECT_FALSE(control->running);
+    EXPECT_FALSE(input.anything_pressed());
+    return end;
+  }
+
+  std::vector<Input> inputs() const {
+    std::vector<Input> out;
+    for (const InputRecord& r : input.records())
+      out.emplace_back(ms_of(r.t - kPlaybackStart), r.kind, r.code);
+    return out;
+  }
+
+  // When the first status of that phase was sent after `after`.
+  Nanos sent_at(const std::string& phase, Nanos after = Nanos{-1}) const {
+    for (const auto& e : sink.events())
+      if (e.name == "harmonica-ingame" && e.payload["phase"] == phase && e.t > after) return e.t;
+    ADD_FAILURE() << "no " << phase << " status";
+    return Nanos{0};
+  }
+
+  VirtualClock clock;
+  FakeInput input{clock};
+  RecordingSink sink{clock};
+  std::shared_ptr<PlayControl> control = std::make_shared<PlayControl>();
+};
+
+void expect_inputs(const std::vector<Input>& got, const std::vector<Input>& want,
+                   double tolerance_ms = 0.01) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(std::get<0>(got[i]), std::get<0>(want[i]), tolerance_ms) << "input " << i;
+    EXPECT_EQ(std::get<1>(got[i]), std::get<1>(want[i])) << "input " << i;
+    EXPECT_EQ(std::get<2>(got[i]), std::get<2>(want[i])) << "input " << i;
+  }
+}
+
+TEST_F(PlayLoopTest, StatusesFollowThePhasesFromLoadedToDone) {
+  const PerformanceEnd end = play({note(0, 0.4, 1), note(0.5, 0.4, 2), note(1.0, 0.4, 3)}, 1.4);
+  EXPECT_EQ(end.phase, PerformancePhase::Done);
+  EXPECT_EQ(sink.phases(), (std::vector<std::string>{"loaded", "waiting", "playing", "done"}));
+
+  const std::vector<Json> s = sink.statuses();
+  EXPECT_EQ(s.front().dump(), R"({"phase":"loaded","message":"曲谱加载成功","play_key":"F8",)"
+                              R"("slower_key":"F6","faster_key":"F7"})");
+  EXPECT_EQ(s[1].dump(), R"({"phase":"waiting","message":"按 F8 开始播放","play_key":"F8",)"
+                         R"("slower_key":"F6","faster_key":"F7"})");
+  EXPECT_EQ(s[2]["elapsed_ms"], 0);
+  EXPECT_EQ(s[3]["elapsed_ms"], 0);
+  EXPECT_EQ(s[2]["duration_ms"], 1400);
+  EXPECT_EQ(s[s.size() - 2]["elapsed_ms"], 1400);
+  EXPECT_EQ(s.back()["message"], "演奏结束");
+  EXPECT_FALSE(s.back().contains("elapsed_ms"));
+
+  EXPECT_EQ(sent_at("waiting"), 450ms);
+  EXPECT_EQ(sent_at("playing"), kPlaybackStart);
+  // Progress at most every 250 ms: 1.4 s of playback gives the two at its start, five more and
+  // the last one.
+  EXPECT_EQ(s.size(), 2u + 2u + 5u + 1u + 1u);
+}
+
+TEST_F(PlayLoopTest, KeysFollowTheScheduleAndTheHoldRule) {
+  const struct {
+    const char* name;
+    std::vector<PerformanceEvent> events;
+    std::vector<Input> inputs;
+  } cases[] = {
+      {"a long note is shortened",
+       {note(0, 2.0, 1), note(3.0, 0.5, 2)},
+       {{0, Kind::KeyDown, 1},
+        {1440, Kind::KeyUp, 1},
+        {3000, Kind::KeyDown, 2},
+        {3500, Kind::KeyUp, 2}}},
+      {"a key is released 10 ms before the next start",
+       {note(0, 0.5, 1), note(0.3, 0.1, 2)},
+       {{0, Kind::KeyDown, 1},
+        {290, Kind::KeyUp, 1},
+        {300, Kind::KeyDown, 2},
+        {400, Kind::KeyUp, 2}}},
+      {"events 5 ms apart: 12 ms hold, the next one pressed at once",
+       {note(0, 0.1, 1), note(0.005, 0.1, 2)},
+       {{0, Kind::KeyDown, 1},
+        {12, Kind::KeyUp, 1},
+        {12, Kind::KeyDown, 2},
+        {105, Kind::KeyUp, 2}}},
+      {"events at the same start: 22 ms hold",
+       {note(0, 0.1, 1), note(0, 0.1, 2)},
+       {{0, Kind::KeyDown, 1},
+        {22, Kind::KeyUp, 1},
+        {22, Kind::KeyDown, 2},
+        {100, Kind::KeyUp, 2}}},
+      {"an event without a valid slot is skipped",
+       {note(0, 0.1, 1), note(0.2, 0.1, 9), note(0.4, 0.1, 8)},
+       {{0, Kind::KeyDown, 1},
+        {100, Kind::KeyUp, 1},
+        {400, Kind::KeyDown, 8},
+        {500, Kind::KeyUp, 8}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualClock fresh_clock;
+    FakeInput fresh_input{fresh_clock};
+    RecordingSink fresh_sink{fresh_clock};
+    fresh_input.hold_key(kF8, kPlayPressed, kPlayPressed + 50ms);
+    control->running = true;
+    run_performance({fresh_sink, control, c.events, 4.0, fresh_input, fresh_clock});
+    std::vector<Input> got;
+    for (const InputRecord& r : fresh_input.records())
+      got.emplace_back(ms_of(r.t - kPlaybackStart), r.kind, r.code);
+    expect_inputs(got, c.inputs);
+  }
+}
+
+TEST_F(PlayLoopTest, ButtonsChangeInOrderWithTheirPauses) {
+  play({note(0, 0.1, 1, {MouseButton::Left, MouseButton::Middle}),
+        note(0.5, 0.1, 2, {MouseButton::Left}), note(1.0, 0.1, 3)},
+       1.1);
+  expect_inputs(inputs(), {{0, Kind::ButtonDown, 0},
+                           {0, Kind::ButtonDown, 1},
+                           {22, Kind::KeyDown, 1},
+                           {100, Kind::KeyUp, 1},
+                           // left stays held, so there is no 22 ms pause
+                           {500, Kind::ButtonUp, 1},
+                           {508, Kind::KeyDown, 2},
+                           {600, Kind::KeyUp, 2},
+                           {1000, Kind::ButtonUp, 0},
+                           {1008, Kind::KeyDown, 3},
+                           {1100, Kind::KeyUp, 3}});
+}
+
+TEST_F(PlayLoopTest, SpeedScalesTheClock) {
+  control->max_speed = 1500;
+  control->speed = 1500;
+  play({note(0, 0.5, 1), note(2.5, 0.5, 2)}, 3.0);
+  expect_inputs(inputs(), {{0, Kind::KeyDown, 1},
+                           {500 / 1.5, Kind::KeyUp, 1},
+                           {2500 / 1.5, Kind::KeyDown, 2},
+                           {2000, Kind::KeyUp, 2}});
+  EXPECT_NEAR(ms_of(sent_at("done") - kPlaybackStart), 2000, 0.01);
+}
+
+TEST_F(PlayLoopTest, PauseReleasesEverythingAndResumesFromTheSamePosition) {
+  tap(kF8, kPlaybackStart + 500ms);  // pause during the first note
+  tap(kF8, 4000ms);                  // resume
+  play({note(0, 1.0, 1, {MouseButton::Left}), note(2.0, 0.5, 2)}, 2.5);
+  EXPECT_EQ(sink.phases(), (std::vector<std::string>{"loaded", "waiting", "playing", "paused",
+                                                     "playing", "done"}));
+
+  const Nanos paused_at = sent_at("paused");
+  const Nanos resumed_at = sent_at("playing", paused_at);
+  Json paused, resumed;
+  for (const auto& e : sink.events()) {
+    if (e.t == paused_at && e.payload["phase"] == "paused") paused = e.payload;
+    if (e.t == resumed_at && e.payload["phase"] == "playing") resumed = e.payload;
+  }
+  const std::uint64_t position_ms = paused["elapsed_ms"];
+  EXPECT_NEAR(static_cast<double>(position_ms), 500, 8);
+  EXPECT_EQ(resumed["elapsed_ms"], paused["elapsed_ms"]);
+  // 150 ms after the release, as the play hotkey is polled every 30 ms until down and every
+  // 20 ms until up.
+  EXPECT_GE(resumed_at, 4050ms + 150ms);
+  EXPECT_LE(resumed_at, 4050ms + 20ms + 150ms);
+
+  // After the resume the score clock goes on from the paused position.
+  const double pause_ms = ms_of(paused_at - kPlaybackStart);
+  const double shift = ms_of(resumed_at - kPlaybackStart) - static_cast<double>(position_ms);
+  expect_inputs(inputs(),
+                {{0, Kind::ButtonDown, 0},
+                 {22, Kind::KeyDown, 1},
+                 {pause_ms, Kind::KeyUp, 1},
+                 {pause_ms, Kind::ButtonUp, 0},
+                 // the hold ends on the score clock, and its release is sent again
+                 {1000 + shift, Kind::KeyUp, 1},
+                 {2000 + shift, Kind::KeyDown, 2},
+                 {2500 + shift, Kind::KeyUp, 2}},
+                0.5);
+}
+
+TEST_F(PlayLoopTest, AnyKeyPauseIgnoresWhatTheLoopHoldsAndKeysHeldBefore) {
+  constexpr std::uint32_t kRightButton = 2, kQ = 81;
+  const struct {
+    const char* name;
+    std::vector<std::tuple<std::uint32_t, Nanos, Nanos>> player;
+    bool pauses;
+  } cases[] = {
+      {"the left button the loop holds", {}, false},
+      {"a right click while the loop holds left",
+       {{kRightButton, kPlaybackStart + 300ms, kPlaybackStart + 350ms}},
+       true},
+      {"a key held since before playback", {{kQ, 0ms, kPlaybackStart + 500ms}}, false},
+      {"that key pressed again",
+       {{kQ, 0ms, kPlaybackStart + 500ms}, {kQ, kPlaybackStart + 700ms, kPlaybackStart + 750ms}},
+       true},
+      {"a hotkey", {{kF6, kPlaybackStart + 300ms, kPlaybackStart + 350ms}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualClock fresh_clock;
+    FakeInput fresh_input{fresh_clock};
+    RecordingSink fresh_sink{fresh_clock};
+    fresh_input.hold_key(kF8, kPlayPressed, kPlayPressed + 50ms);
+    fresh_input.hold_key(kF9, 5s, 6s);  // ends a pause
+    for (const auto& [vk, from, to] : c.player) fresh_input.hold_key(vk, from, to);
+    auto fresh_control = std::make_shared<PlayControl>();
+    fresh_control->any_key_pause = true;
+    fresh_control->running = true;
+    const PerformanceEnd end = run_performance({fresh_sink,
+                                                fresh_control,
+                                                {note(0, 1.0, 1, {MouseButton::Left})},
+                                                1.0,
+                                                fresh_input,
+                                                fresh_clock});
+    const auto phases = fresh_sink.phases();
+    EXPECT_EQ(std::find(phases.begin(), phases.end(), "paused") != phases.end(), c.pauses);
+    EXPECT_EQ(end.phase, c.pauses ? PerformancePhase::Stopped : PerformancePhase::Done);
+    EXPECT_FALSE(fresh_input.anything_pressed());
+  }
+}
+
+TEST_F(PlayLoopTest, StopHotkeyIsNotReadWhileLoadedButAtOnceWhileWaiting) {
+  tap(kF9, 100ms, 200ms);
+  tap(kF9, 600ms);
+  const PerformanceEnd end = play({note(0, 0.1, 1)}, 0.1);
+  EXPECT_EQ(end.phase, PerformancePhase::Stopped);
+  EXPECT_EQ(end.message, "已停止");
+  EXPECT_EQ(sink.phases(), (std::vector<std::string>{"loaded", "waiting", "stopped"}));
+  EXPECT_LE(sent_at("stopped") - 600ms, 30ms);
+  EXPECT_TRUE(control->stop_requested);
+}
+
+TEST_F(PlayLoopTest, StopRequestDuringPlaybackEndsWithinThirtyMilliseconds) {
+  Nanos requested{0};
+  input.on_input([&](const InputRecord& r) {
+    if (r.kind == Kind::KeyDown && r.code == 2) {
+      requested = r.t;
+      control->stop_requested = true;
+    }
+  });
+  play({note(0, 0.2, 1), note(0.5, 2.0, 2), note(3.0, 0.2, 3)}, 3.2);
+  EXPECT_LE(sent_at("stopped") - requested, 30ms);
+  EXPECT_EQ(inputs().size(), 4u);  // the second key was released, the third never pressed
+}
+
+TEST_F(PlayLoopTest, SpeedHotkeysStepFromWhereverTheSpeedIs) {
+  control->speed = 1234;
+  tap(kF7, 700ms);  // while waiting
+  tap(kF6, kPlaybackStart + 100ms);
+  play({note(0, 0.3, 1)}, 0.3);
+  std::vector<std::string> speeds;
+  for (const auto& e : sink.events())
+    if (e.name == "harmonica-speed") speeds.push_back(e.payload.dump());
+  EXPECT_EQ(speeds, (std::vector<std::string>{R"({"speed":1.3})", R"({"speed":1.25})"}));
+  EXPECT_EQ(control->speed, 1250u);
+}
+
+TEST_F(PlayLoopTest, TheGameWindowIsBroughtBackBeforeTheNextEvent) {
+  input.on_input([&](const InputRecord& r) {
+    if (r.kind == Kind::KeyUp && r.code == 1) input.set_foreground(7);
+  });
+  play({note(0, 0.1, 1), note(0.5, 0.1, 2)}, 0.6);
+  EXPECT_EQ(input.focus_requests(), std::vector<platform::WindowId>{1});
+  EXPECT_EQ(input.foreground_window(), 1u);
+}
+
+TEST_F(PlayLoopTest, EveryEndingReleasesEverythingItHeld) {
+  const std::vector<PerformanceEvent> events = {
+      note(0, 1.0, 1, {MouseButton::Left, MouseButton::Middle}),
+      note(1.5, 1.0, 2, {MouseButton::Right}), note(3.0, 0.5, 3)};
+  enum class Trigger { None, StopCommand, StopHotkey, KeyRefused, ButtonRefused, PauseThenStop };
+  const struct {
+    Trigger trigger;
+    PerformancePhase phase;
+    const char* message;
+  } cases[] = {
+      {Trigger::None, PerformancePhase::Done, "演奏结束"},
+      {Trigger::StopCommand, PerformancePhase::Stopped, "已停止"},
+      {Trigger::StopHotkey, PerformancePhase::Stopped, "已停止"},
+      {Trigger::KeyRefused, PerformancePhase::Error,
+       "SendInput 发键失败，可尝试用管理员运行桌面端"},
+      {Trigger::ButtonRefused, PerformancePhase::Error,
+       "SendInput 鼠标失败，可尝试用管理员运行桌面端"},
+      {Trigger::PauseThenStop, PerformancePhase::Stopped, "已停止"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.trigger));
+    VirtualClock fresh_clock;
+    FakeInput fresh_input{fresh_clock};
+    RecordingSink fresh_sink{fresh_clock};
+    auto fresh_control = std::make_shared<PlayControl>();
+    fresh_input.hold_key(kF8, kPlayPressed, kPlayPressed + 50ms);
+    switch (c.trigger) {
+      case Trigger::None:
+        break;
+      case Trigger::StopCommand:
+        fresh_input.on_input([&](const InputRecord& r) {
+          if (r.kind == Kind::KeyDown && r.code == 2) fresh_control->stop_requested = true;
+        });
+        break;
+      case Trigger::StopHotkey:
+        fresh_input.hold_key(kF9, kPlaybackStart + 1700ms, kPlaybackStart + 1750ms);
+        break;
+      case Trigger::KeyRefused:
+        fresh_input.refuse_injection(7);  // the key of the second event, under the right button
+        break;
+      case Trigger::ButtonRefused:
+        fresh_input.refuse_injection(5);  // the right button of the second event
+        break;
+      case Trigger::PauseThenStop:
+        fresh_input.hold_key(kF8, kPlaybackStart + 1700ms, kPlaybackStart + 1750ms);
+        fresh_input.hold_key(kF9, kPlaybackStart + 2500ms, kPlaybackStart + 2550ms);
+        break;
+    }
+    fresh_control->running = true;
+    const PerformanceEnd end =
+        run_performance({fresh_sink, fresh_control, events, 3.5, fresh_input, fresh_clock});
+    EXPECT_EQ(end.phase, c.phase);
+    EXPECT_EQ(end.message, c.message);
+    EXPECT_EQ(fresh_sink.statuses().back()["phase"], phase_name(c.phase));
+    EXPECT_EQ(fresh_sink.statuses().back()["message"], c.message);
+    EXPECT_FALSE(fresh_input.anything_pressed());
+    EXPECT_FALSE(fresh_control->running);
+  }
+}
+
+TEST_F(PlayLoopTest, RehearsalStartsRightAfterTheLoadedPhase) {
+  control->running = true;
+  run_performance({sink, control, {note(0, 0.1, 1)}, 0.1, input, clock, false});
+  EXPECT_EQ(sink.phases(), (std::vector<std::string>{"loaded", "playing", "done"}));
+  EXPECT_EQ(sent_at("playing"), 450ms);
+}
+
+}  // namespace
+}  // namespace korrin::ingame
