@@ -1,0 +1,169 @@
+// korrin-tool-app on a Linux desktop: one instance per user, the main window with its pages, and
+// the command bridge between pages and the program.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
+#include <atomic>
+#include <cstdlib>
+#include <span>
+#include <string_view>
+#include <thread>
+
+#include "app/ui_assets.h"
+#include "platform/gtk/gtk_window_host.h"
+#include "platform/gtk/main_thread.h"
+#include "platform/linux/gio_system.h"
+#include "platform/linux/unix_socket_instance.h"
+#include "shell/app_identity.h"
+#include "shell/app_wiring.h"
+#include "shell/dispatcher.h"
+#include "shell/event_bus.h"
+#include "shell/main_window_placement.h"
+#include "shell/page_messages.h"
+#include "shell/page_scripts.h"
+#include "shell/permissions.h"
+#include "shell/single_instance_guard.h"
+#include "shell/window_ops.h"
+
+namespace {
+
+using namespace korrin;
+namespace gtkp = platform::gtk;
+
+std::filesystem::path app_data_dir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  const std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
+                                     : home      ? std::filesystem::path(home) / ".local" / "share"
+                                                 : std::filesystem::temp_directory_path();
+  return base / shell::kAppIdentifier;
+}
+
+platform::WindowSpec main_window_spec() {
+  platform::WindowSpec spec;
+  spec.label = std::string(shell::kMainWindow);
+  spec.page = "index.html";
+  spec.title = shell::kProductName;
+  spec.inner_size = {1000, 760};
+  spec.resizable = false;
+  spec.maximizable = false;
+  spec.decorations = false;
+  spec.transparent = true;
+  spec.shadow = false;
+  spec.focused = true;
+  spec.browser_arguments =
+      "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection,CalculateNativeWinOcclusion "
+      "--disable-background-timer-throttling --disable-renderer-backgrounding "
+      "--disable-backgrounding-occluded-windows";
+  return spec;
+}
+
+// Wakes the main loop's thread whenever the worker pool has finished, so shutdown can keep
+// serving the workers' calls onto the main thread until they are done.
+void join_workers_while_serving_main(asio::thread_pool& workers) {
+  std::atomic<bool> joined = false;
+  std::thread joiner([&] {
+    workers.join();
+    joined = true;
+    g_main_context_wakeup(nullptr);
+  });
+  while (!joined) g_main_context_iteration(nullptr, TRUE);
+  joiner.join();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
+  const bool automation = std::any_of(arguments.begin() + 1, arguments.end(), [](const char* a) {
+    return std::string_view(a) == "--automation";
+  });
+
+  gtk_init(&argc, &argv);
+  gtkp::mark_main_thread();
+
+  gtkp::GtkWindowHost* host_ptr = nullptr;
+  platform::linux_desktop::UnixSocketInstanceClaim claim(shell::kAppIdentifier, [&host_ptr] {
+    gtkp::post_to_main([&host_ptr] {
+      auto main_window = host_ptr ? host_ptr->find(shell::kMainWindow) : nullptr;
+      if (!main_window) return;
+      (void)main_window->unminimize();
+      (void)main_window->focus();
+    });
+  });
+  const bool relaunched = shell::has_relaunch_argument(arguments);
+  const auto guard = shell::run_single_instance_guard(
+      claim, relaunched, [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); });
+  if (guard == shell::GuardOutcome::HandOver) return 0;
+
+  const std::filesystem::path data_dir = app_data_dir();
+  shell::EventBus events;
+  shell::StateRegistry state;
+  shell::CommandRegistry commands;
+  asio::thread_pool workers(4);
+  std::unique_ptr<shell::Dispatcher> dispatcher;
+
+  gtkp::HostCallbacks callbacks;
+  callbacks.find_asset = [](std::string_view path) -> std::optional<gtkp::Asset> {
+    auto file = app::find_ui_file(path);
+    if (!file) return std::nullopt;
+    return gtkp::Asset{std::string(app::mime_type_of(path)), file->bytes};
+  };
+  callbacks.on_message = [&](const std::string& label, const std::string& message,
+                             gtkp::Reply reply) {
+    shell::handle_page_message(*dispatcher, events, label, message, std::move(reply));
+  };
+  callbacks.may_do = [](const std::string& label, const std::string& op) {
+    auto known = shell::window_op_named(op);
+    return known && shell::window_may_do(label, *known);
+  };
+  callbacks.on_moved = [&](const std::string& label) {
+    if (label != shell::kMainWindow) return;
+    if (auto main_window = host_ptr->find(label)) {
+      shell::save_main_window_position(*main_window, data_dir);
+    }
+  };
+  callbacks.on_close_request = [&](const std::string& label) {
+    if (label != shell::kMainWindow) return true;
+    // Closing bubbles takes their lock, which a bubble command on a worker may hold while it
+    // waits for this thread; so everything after saving the place runs on a worker.
+    if (auto main_window = host_ptr->find(label)) {
+      shell::save_main_window_position(*main_window, data_dir);
+    }
+    asio::post(workers, [&] { shell::close_main_window_dependents(state, *host_ptr); });
+    return true;
+  };
+  callbacks.on_destroyed = [&](const std::string&) {
+    if (host_ptr->windows().empty()) gtk_main_quit();
+  };
+
+  gtkp::GtkWindowHost host(std::move(callbacks), data_dir / "webview", automation);
+  host_ptr = &host;
+  platform::linux_desktop::GioSystem system;
+  shell::wire_application(state, commands, {host, system}, events, {data_dir, [&claim] {
+                                                                      claim.release();
+                                                                      std::_Exit(0);
+                                                                    }});
+  dispatcher = std::make_unique<shell::Dispatcher>(commands, events, workers, gtkp::post_to_main);
+  events.subscribe([&host](const std::string& name, const Json& payload) {
+    host.deliver_event(name, payload.dump());
+  });
+
+  if (automation) {
+    host.set_automation_window(main_window_spec());
+  } else {
+    auto created = host.create(main_window_spec());
+    if (!created) {
+      g_printerr("korrin-tool-app: %s\n", created.error().c_str());
+      return 1;
+    }
+    shell::restore_main_window_position(**created, host, data_dir);
+    (void)(*created)->evaluate_script(shell::main_lock_script());
+  }
+
+  gtk_main();
+  join_workers_while_serving_main(workers);
+  return 0;
+}

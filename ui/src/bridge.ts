@@ -1,0 +1,120 @@
+// The page side of the command bridge: typed commands, events in both directions, and the
+// operations a page may perform on its own window. Outside the desktop program (a plain
+// browser) commands fail with NOT_IN_DESKTOP and events stay inside the page.
+
+export type Bytes = number[];
+
+export interface MidiAnalysis {
+  duration_ms: number;
+  bpm: number;
+}
+
+export interface ScoreOptions {
+  melodyExtract?: boolean | null;
+  bassFilterBelow?: number | null;
+}
+
+export interface BubbleOptions {
+  id: string;
+  title?: string | null;
+  width?: number | null;
+  height?: number | null;
+  skin?: string | null;
+  reload?: boolean | null;
+  rememberPosition?: boolean | null;
+  theme?: string | null;
+  dark?: boolean | null;
+}
+
+// Arguments and result of every command the pages call; a command of a later version is
+// simply absent here until it exists.
+export interface Commands {
+  create_bubble_window: [BubbleOptions, null];
+  close_bubble_window: [{ id: string }, null];
+  remember_bubble_position: [{ id: string }, null];
+  create_score_editor_window: [{ localId?: string | null; afterClose?: boolean | null }, null];
+  is_running_as_admin: [Record<string, never>, boolean];
+  relaunch_as_admin: [Record<string, never>, null];
+  open_external_url: [{ url: string }, null];
+  open_default_apps_settings: [Record<string, never>, null];
+  harmonica_analyze_midi: [{ bytes: Bytes }, MidiAnalysis];
+  harmonica_peek_cached_song_id: [Record<string, never>, string | null];
+  harmonica_has_cached_midi: [{ songId: string }, boolean];
+  harmonica_save_local_midi: [{ localId: string; bytes: Bytes }, MidiAnalysis];
+  harmonica_read_local_midi: [{ localId: string }, Bytes];
+  harmonica_delete_local_midi: [{ localId: string }, null];
+  harmonica_export_processed_midi: [{ localId: string } & ScoreOptions, Bytes];
+  set_harmonica_play_speed: [{ speed: number }, null];
+  stop_harmonica_ingame: [Record<string, never>, null];
+}
+
+export type CommandName = keyof Commands;
+
+export type WindowOp =
+  | 'read_state'
+  | 'close'
+  | 'destroy'
+  | 'minimize'
+  | 'unminimize'
+  | 'toggle_maximize'
+  | 'show'
+  | 'focus'
+  | 'set_always_on_top'
+  | 'set_fullscreen'
+  | 'start_dragging'
+  | 'set_position'
+  | 'set_size';
+
+export interface BridgeEvent<T> {
+  event: string;
+  payload: T;
+}
+
+interface NativeBridge {
+  invoke(cmd: string, args: unknown): Promise<unknown>;
+  emit(name: string, payload: unknown): Promise<unknown>;
+  window(op: string, args: unknown): Promise<unknown>;
+  listen(name: string, callback: (event: BridgeEvent<unknown>) => void): () => void;
+}
+
+declare global {
+  interface Window {
+    __korrin?: NativeBridge;
+  }
+}
+
+export const NOT_IN_DESKTOP = 'NOT_IN_DESKTOP';
+
+export function inDesktop(): boolean {
+  return window.__korrin !== undefined;
+}
+
+export function invoke<C extends CommandName>(cmd: C, args: Commands[C][0]): Promise<Commands[C][1]> {
+  const native = window.__korrin;
+  if (!native) return Promise.reject(NOT_IN_DESKTOP);
+  return native.invoke(cmd, args) as Promise<Commands[C][1]>;
+}
+
+export function windowOp(op: WindowOp, args: Record<string, unknown> = {}): Promise<unknown> {
+  const native = window.__korrin;
+  if (!native) return Promise.reject(NOT_IN_DESKTOP);
+  return native.window(op, args);
+}
+
+const localListeners = new Map<string, Set<(event: BridgeEvent<unknown>) => void>>();
+
+export function listen<T>(name: string, callback: (event: BridgeEvent<T>) => void): () => void {
+  const handler = callback as (event: BridgeEvent<unknown>) => void;
+  const native = window.__korrin;
+  if (native) return native.listen(name, handler);
+  if (!localListeners.has(name)) localListeners.set(name, new Set());
+  localListeners.get(name)!.add(handler);
+  return () => localListeners.get(name)?.delete(handler);
+}
+
+export function emit(name: string, payload?: unknown): Promise<void> {
+  const native = window.__korrin;
+  if (native) return native.emit(name, payload ?? null).then(() => undefined);
+  localListeners.get(name)?.forEach((callback) => callback({ event: name, payload: payload ?? null }));
+  return Promise.resolve();
+}

@@ -1,0 +1,36 @@
+import { emit, listen, windowOp } from './bridge';
+import { enableDragRegions } from './drag-region';
+
+enableDragRegions();
+
+const app = document.getElementById('app')!;
+const localId = new URLSearchParams(location.search).get('localId');
+app.innerHTML = `
+  <header class="title-bar" data-drag-region>
+    <span class="title">制作曲谱</span>
+    <span class="actions">
+      <button id="pin" title="置顶">📌</button>
+      <button id="minimize" title="最小化">—</button>
+      <button id="maximize" title="最大化">□</button>
+      <button id="close" title="关闭">✕</button>
+    </span>
+  </header>
+  <main class="content"><p id="score"></p></main>
+`;
+document.getElementById('score')!.textContent = localId ? `本地曲谱 ${localId}` : '新曲谱';
+
+let pinned = false;
+document.getElementById('pin')!.addEventListener('click', () => {
+  pinned = !pinned;
+  windowOp('set_always_on_top', { value: pinned }).catch(() => undefined);
+});
+document.getElementById('minimize')!.addEventListener('click', () => { windowOp('minimize').catch(() => undefined); });
+document.getElementById('maximize')!.addEventListener('click', () => { windowOp('toggle_maximize').catch(() => undefined); });
+document.getElementById('close')!.addEventListener('click', () => { windowOp('close').catch(() => undefined); });
+
+// Another local score is to be edited: give way and tell the main window.
+listen<string>('score-editor-request-close', ({ payload }) => {
+  emit('score-editor-replace-confirmed', payload)
+    .then(() => windowOp('destroy'))
+    .catch(() => undefined);
+});
