@@ -5,7 +5,6 @@
 #include "bubble/bubble_commands.h"
 #include "score_editor/editor_window.h"
 #include "shell/app_data_dir.h"
-#include "shell/main_window_placement.h"
 #include "shell/permissions.h"
 #include "shell/system_commands.h"
 
@@ -28,10 +27,7 @@ void wire_application(StateRegistry& state, CommandRegistry& commands, PlatformS
       RelaunchHooks{[&bubbles] { bubbles.close_all(); }, std::move(options.hand_over_and_exit)});
 }
 
-void run_main_window_close_steps(StateRegistry& state, platform::WindowHost& windows) {
-  if (auto main = windows.find(kMainWindow)) {
-    save_main_window_position(*main, state.get<AppDataDir>().path);
-  }
+void close_main_window_dependents(StateRegistry& state, platform::WindowHost& windows) {
   state.get<bubble::BubbleWindows>().close_all();
   if (auto editor = windows.find(kEditorWindow)) (void)editor->destroy();
 }

@@ -26,8 +26,9 @@ struct WiringOptions {
 void wire_application(StateRegistry& state, CommandRegistry& commands, PlatformServices platform,
                       EventSink& events, WiringOptions options);
 
-// The close steps of the main window: remember its place, stop a performance, close every
-// bubble and destroy the editor without asking its page. Failures are ignored.
-void run_main_window_close_steps(StateRegistry& state, platform::WindowHost& windows);
+// What closing the main window takes with it, after its place was saved: a running performance
+// is asked to stop, every bubble closes and the editor is destroyed without asking its page.
+// Failures are ignored.
+void close_main_window_dependents(StateRegistry& state, platform::WindowHost& windows);
 
 }  // namespace korrin::shell
