@@ -38,6 +38,11 @@ void FakeInput::hold_key(std::uint32_t vk, Nanos from, Nanos to) {
   script_.push_back({vk, from, to});
 }
 
+void FakeInput::tap_key(std::uint32_t vk, int reads) {
+  std::lock_guard lock(mutex_);
+  if (vk < taps_.size()) taps_[vk] = reads;
+}
+
 void FakeInput::refuse_injection(std::size_t index) {
   std::lock_guard lock(mutex_);
   refused_ = index;
@@ -98,7 +103,7 @@ bool FakeInput::pointer_button(PointerButton button, bool down) {
 }
 
 bool FakeInput::key_down_locked(std::uint32_t vk, Nanos now) const {
-  if (vk < injected_down_.size() && injected_down_.test(vk)) return true;
+  if (vk < injected_down_.size() && (injected_down_.test(vk) || taps_[vk] > 0)) return true;
   for (const HeldSpan& span : script_)
     if (span.vk == vk && span.from <= now && now < span.to) return true;
   return false;
@@ -107,6 +112,10 @@ bool FakeInput::key_down_locked(std::uint32_t vk, Nanos now) const {
 bool FakeInput::key_down(std::uint32_t vk) {
   const Nanos now = clock_.now();
   std::lock_guard lock(mutex_);
+  if (vk < taps_.size() && taps_[vk] > 0) {
+    --taps_[vk];
+    return true;
+  }
   return key_down_locked(vk, now);
 }
 

@@ -2,6 +2,7 @@
 // An input backend that records what is injected, with the clock's time, instead of sending it
 // anywhere; the player's keys are a script over that clock's time. Tests run the play loop on it
 // with the virtual clock; korrin-cli's dry run uses it with the real clock.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,9 @@ class FakeInput : public Input {
 
   // The player holds the key with this virtual-key code down from `from` until `to`.
   void hold_key(std::uint32_t vk, Nanos from, Nanos to);
+  // The player presses the key and lets go after the next `reads` reads of that key's state,
+  // however far the clock has run: for tests whose clock runs in another thread.
+  void tap_key(std::uint32_t vk, int reads = 2);
   // The injection with this index (0 for the first injection, counted over keys and buttons)
   // is refused and changes nothing; the others are accepted.
   void refuse_injection(std::size_t index);
@@ -64,6 +68,7 @@ class FakeInput : public Input {
   Clock& clock_;
   mutable std::mutex mutex_;
   std::vector<HeldSpan> script_;
+  std::array<int, 256> taps_{};
   std::optional<std::size_t> refused_;
   std::size_t injections_ = 0;
   WindowId foreground_ = 1;
