@@ -16,6 +16,8 @@
 #include "platform/gtk/main_thread.h"
 #include "platform/linux/gio_system.h"
 #include "platform/linux/unix_socket_instance.h"
+#include "platform/timing.h"
+#include "platform/x11/x11_input.h"
 #include "shell/app_identity.h"
 #include "shell/app_wiring.h"
 #include "shell/dispatcher.h"
@@ -142,10 +144,17 @@ int main(int argc, char** argv) {
   gtkp::GtkWindowHost host(std::move(callbacks), data_dir / "webview", automation);
   host_ptr = &host;
   platform::linux_desktop::GioSystem system;
-  shell::wire_application(state, commands, {host, system}, events, {data_dir, [&claim] {
-                                                                      claim.release();
-                                                                      std::_Exit(0);
-                                                                    }});
+  auto input = platform::X11Input::open();
+  if (!input) {
+    g_printerr("korrin-tool-app: %s\n", input.error().c_str());
+    return 1;
+  }
+  platform::Clock& clock = platform::monotonic_clock();
+  shell::wire_application(state, commands, {host, system, **input, clock}, events,
+                          {data_dir, [&claim] {
+                             claim.release();
+                             std::_Exit(0);
+                           }});
   dispatcher = std::make_unique<shell::Dispatcher>(commands, events, workers, gtkp::post_to_main);
   events.subscribe([&host](const std::string& name, const Json& payload) {
     host.deliver_event(name, payload.dump());

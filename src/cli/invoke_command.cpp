@@ -9,8 +9,10 @@
 
 #include "cli/cli_io.h"
 #include "cli/subcommands.h"
+#include "platform/fake/fake_input.h"
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_window.h"
+#include "platform/timing.h"
 #include "shell/app_identity.h"
 #include "shell/app_wiring.h"
 #include "shell/dispatcher.h"
@@ -74,12 +76,15 @@ void run_invoke(const InvokeOptions& options) {
 
   platform::fake::FakeWindowHost windows;
   platform::fake::FakeSystem system;
+  // A performance started here records its input instead of pressing keys.
+  platform::Clock& clock = platform::monotonic_clock();
+  platform::fake::FakeInput input(clock);
   set_up_desktop(windows);
   shell::StateRegistry state;
   shell::CommandRegistry commands;
   const std::filesystem::path data_dir =
       options.data_dir.empty() ? default_data_dir() : std::filesystem::path(options.data_dir);
-  shell::wire_application(state, commands, {windows, system}, events,
+  shell::wire_application(state, commands, {windows, system, input, clock}, events,
                           {data_dir, [] { std::exit(kExitOk); }});
 
   asio::thread_pool workers(2);

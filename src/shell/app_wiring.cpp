@@ -3,6 +3,11 @@
 #include <thread>
 
 #include "bubble/bubble_commands.h"
+#include "harmonica/current_score.h"
+#include "harmonica/local_scores.h"
+#include "harmonica_ingame/performance_thread.h"
+#include "harmonica_ingame/play_control.h"
+#include "harmonica_ingame/register_commands.h"
 #include "score_editor/editor_window.h"
 #include "shell/app_data_dir.h"
 #include "shell/permissions.h"
@@ -10,9 +15,27 @@
 
 namespace korrin::shell {
 
+namespace {
+
+// Online songs come from the site, which this version does not reach yet.
+Result<std::vector<std::uint8_t>> no_online_scores(const std::string&) {
+  return Error{"下载失败: 暂不支持在线曲谱"};
+}
+
+}  // namespace
+
 void wire_application(StateRegistry& state, CommandRegistry& commands, PlatformServices platform,
-                      EventSink& /*events*/, WiringOptions options) {
+                      EventSink& events, WiringOptions options) {
   const auto& data_dir = state.emplace<AppDataDir>(options.data_dir).path;
+
+  auto& current_score = state.emplace<harmonica::CurrentScore>();
+  auto& local_scores = state.emplace<harmonica::LocalScoreStore>(data_dir);
+  state.emplace<ingame::PlayControl>();
+  auto& ingame_context = state.emplace<ingame::IngameContext>(
+      ingame::IngameContext{state.shared<ingame::PlayControl>(), current_score, local_scores,
+                            events, platform.input, platform.clock, platform.system,
+                            state.emplace<ingame::PerformanceThread>(), no_online_scores});
+  ingame::register_ingame_commands(commands, ingame_context);
 
   auto& bubble_state = state.emplace<bubble::BubbleState>();
   auto& bubbles = state.emplace<bubble::BubbleWindows>(platform.windows, bubble_state, data_dir);
@@ -28,6 +51,8 @@ void wire_application(StateRegistry& state, CommandRegistry& commands, PlatformS
 }
 
 void close_main_window_dependents(StateRegistry& state, platform::WindowHost& windows) {
+  // The performance thread releases what it holds and ends on its own.
+  state.get<ingame::PlayControl>().stop_requested = true;
   state.get<bubble::BubbleWindows>().close_all();
   if (auto editor = windows.find(kEditorWindow)) (void)editor->destroy();
 }

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "common/event_sink.h"
+#include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "shell/command_registry.h"
@@ -15,6 +17,9 @@ namespace korrin::shell {
 struct PlatformServices {
   platform::WindowHost& windows;
   platform::System& system;
+  // The game's keys and buttons, and the clock the performance plays on.
+  platform::Input& input;
+  platform::Clock& clock;
 };
 
 struct WiringOptions {
