@@ -1,7 +1,5 @@
 #include "harmonica/score_json.h"
 
-#include <string>
-
 namespace korrin::harmonica {
 
 Json score_notes_json(const std::vector<ScoreNote>& notes) {
@@ -43,20 +41,6 @@ Json bytes_json(const std::vector<std::uint8_t>& bytes) {
   Json list = Json::array();
   for (std::uint8_t b : bytes) list.push_back(b);
   return list;
-}
-
-Result<std::vector<std::uint8_t>> bytes_from_json(const Json& value) {
-  if (!value.is_array()) return Error{"expected an array of bytes"};
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const Json& v = value[i];
-    if (!v.is_number_integer() || (!v.is_number_unsigned() && v.get<std::int64_t>() < 0) ||
-        v.get<std::uint64_t>() > 255)
-      return Error{"byte " + std::to_string(i) + " is not an integer 0..255"};
-    bytes.push_back(static_cast<std::uint8_t>(v.get<std::uint64_t>()));
-  }
-  return bytes;
 }
 
 }  // namespace korrin::harmonica

@@ -14,7 +14,4 @@ Json preview_notes_json(const std::vector<PreviewNote>& notes);  // {"notes":[Pr
 Json analysis_json(const MidiAnalysis& analysis);                // {"duration_ms":n,"bpm":x}
 Json bytes_json(const std::vector<std::uint8_t>& bytes);         // [0..255, ...]
 
-// A JSON array of integers 0..255 as bytes; the error describes the first bad element.
-Result<std::vector<std::uint8_t>> bytes_from_json(const Json& value);
-
 }  // namespace korrin::harmonica

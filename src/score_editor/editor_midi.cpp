@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "common/utf8.h"
 #include "harmonica/analysis.h"
@@ -70,7 +71,7 @@ Result<std::vector<std::uint8_t>> harmonica_editor_export_midi(const std::vector
   for (const auto& n : in) {
     if (!std::isfinite(n.t) || !std::isfinite(n.dur) || !std::isfinite(n.pitch)) continue;
     const double pitch = std::clamp(std::round(n.pitch), 0.0, 127.0);
-    // A velocity that is not a number clamps to the softest one.
+    // A velocity that is not a number (null from the page) becomes the softest one.
     const double velocity =
         std::isnan(n.velocity) ? 1.0 : std::clamp(std::round(n.velocity), 1.0, 127.0);
     const double start = std::max(n.t, 0.0);
@@ -114,6 +115,12 @@ Result<std::vector<EditorNoteIn>> editor_notes_from_json(const Json& value) {
     if (!v.is_object()) return Error{"notes[" + std::to_string(i) + "]: expected an object"};
     for (int k = 0; k < 4; ++k) {
       auto it = v.find(kKeys[k]);
+      // Pages serialise a value that is not a finite number as null; it reads as NaN so the
+      // note is dropped like any other non-finite one.
+      if (it != v.end() && it->is_null()) {
+        *fields[k] = std::numeric_limits<double>::quiet_NaN();
+        continue;
+      }
       if (it == v.end() || !it->is_number())
         return Error{"notes[" + std::to_string(i) + "]." + kKeys[k] + ": expected a number"};
       *fields[k] = it->get<double>();

@@ -1,0 +1,111 @@
+#include "harmonica/score_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "midi_builder.h"
+#include "score_editor/editor_midi_commands.h"
+
+namespace korrin::harmonica {
+namespace {
+
+using test::midi_bytes;
+using test::TrackBuilder;
+
+class NullSink : public EventSink {
+ public:
+  void emit(const std::string&, const Json&) override {}
+};
+
+class ScoreCommands : public ::testing::Test {
+ protected:
+  ScoreCommands()
+      : dir_(std::filesystem::temp_directory_path() /
+             ("korrin-commands-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
+        store_(dir_) {
+    std::filesystem::remove_all(dir_);
+    register_score_commands(registry_, current_, store_);
+    score_editor::register_editor_midi_commands(registry_);
+  }
+  ~ScoreCommands() override { std::filesystem::remove_all(dir_); }
+
+  // Runs a command as the bridge does: arguments read first, then the work.
+  Result<Json> call(const std::string& name, const Json& args) {
+    const auto* prepare = registry_.find(name);
+    EXPECT_NE(prepare, nullptr) << name;
+    shell::ArgReader reader(args);
+    auto run = (*prepare)(reader);
+    if (reader.failed()) return Error{"unreadable: " + reader.problem()};
+    NullSink sink;
+    return run(shell::CallContext{"main", sink});
+  }
+
+  std::filesystem::path dir_;
+  LocalScoreStore store_;
+  CurrentScore current_;
+  shell::CommandRegistry registry_;
+  const std::vector<std::uint8_t> song_ = midi_bytes(
+      {TrackBuilder().note(0, 480, 60).note(480, 960, 67), TrackBuilder().note(0, 960, 48)});
+};
+
+TEST_F(ScoreCommands, LocalScoreLifecycleThroughTheBridge) {
+  auto saved = call("harmonica_save_local_midi", {{"localId", "a-1"}, {"bytes", song_}});
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(saved->dump(), R"({"duration_ms":1000,"bpm":120})");
+  EXPECT_EQ(call("harmonica_read_local_midi", {{"localId", "a-1"}})->get<std::vector<int>>().size(),
+            song_.size());
+  EXPECT_EQ(*call("harmonica_peek_cached_song_id", Json::object()), Json(nullptr));
+
+  auto notes = call("harmonica_score_notes_local", {{"localId", "a-1"}, {"melodyExtract", true}});
+  ASSERT_TRUE(notes.ok()) << notes.error();
+  EXPECT_EQ(
+      notes->dump(),
+      R"({"notes":[{"t":0,"dur":0.5,"pitch":60,"velocity":100},{"t":0.5,"dur":0.5,"pitch":67,"velocity":100}]})");
+  EXPECT_EQ(*call("harmonica_peek_cached_song_id", Json::object()), "local:a-1");
+  EXPECT_EQ(*call("harmonica_has_cached_midi", {{"songId", "local:a-1"}}), true);
+
+  auto preview =
+      call("preview_harmonica_cached", {{"songId", "local:a-1"}, {"bassFilterBelow", nullptr}});
+  ASSERT_TRUE(preview.ok()) << preview.error();
+  EXPECT_EQ((*preview)["notes"][0]["name"], "C4");
+  EXPECT_EQ(call("preview_harmonica_cached", {{"songId", "other"}}).error(), "请先查看该曲谱");
+
+  EXPECT_TRUE(call("harmonica_delete_local_midi", {{"localId", "a-1"}})->is_null());
+  EXPECT_EQ(call("harmonica_read_local_midi", {{"localId", "a-1"}})
+                .error()
+                .rfind("读取本地 MIDI 失败: ", 0),
+            0u);
+}
+
+TEST_F(ScoreCommands, ArgumentsAreCheckedBeforeAnyWork) {
+  const std::pair<const char*, Json> unreadable[] = {
+      {"harmonica_analyze_midi", {{"bytes", {1, 256}}}},
+      {"harmonica_save_local_midi", {{"localId", 5}, {"bytes", Json::array()}}},
+      {"harmonica_export_processed_midi", {{"localId", "x"}, {"bassFilterBelow", 256}}},
+      {"harmonica_score_notes_local", {{"localId", "x"}, {"bassFilterBelow", 1.5}}},
+      {"harmonica_editor_export_midi", {{"notes", {{{"t", "0"}}}}, {"bpm", 120}, {"title", ""}}},
+  };
+  for (const auto& [name, args] : unreadable)
+    EXPECT_EQ(call(name, args).error().rfind("unreadable: ", 0), 0u) << name;
+  EXPECT_EQ(call("harmonica_save_local_midi", {{"localId", "../x"}, {"bytes", song_}}).error(),
+            "本地曲谱 ID 无效");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "harmonica" / "x.mid"));
+}
+
+TEST_F(ScoreCommands, EditorExchangeRoundTrip) {
+  Json notes = Json::array({{{"t", 0}, {"dur", 0.5}, {"pitch", 72}, {"velocity", 80}},
+                            {{"t", nullptr}, {"dur", 1}, {"pitch", 60}, {"velocity", 80}}});
+  auto bytes =
+      call("harmonica_editor_export_midi", {{"notes", notes}, {"bpm", 120}, {"title", " Ode "}});
+  ASSERT_TRUE(bytes.ok()) << bytes.error();
+  auto imported = call("harmonica_editor_import_midi", {{"bytes", *bytes}});
+  ASSERT_TRUE(imported.ok()) << imported.error();
+  EXPECT_EQ(
+      imported->dump(),
+      R"({"notes":[{"t":0,"dur":0.5,"pitch":72,"velocity":80}],"bpm":120,"title":"Ode"})");
+}
+
+}  // namespace
+}  // namespace korrin::harmonica
