@@ -79,9 +79,17 @@ void join_workers_while_serving_main(asio::thread_pool& workers) {
 
 int main(int argc, char** argv) {
   const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
-  const bool automation = std::any_of(arguments.begin() + 1, arguments.end(), [](const char* a) {
-    return std::string_view(a) == "--automation";
-  });
+  // Automation (WebDriver) mode: the driver asks for the window; "--automation-window=LABEL"
+  // gives it another label than "main", so tests can act as any kind of window.
+  bool automation = false;
+  std::string automation_label(shell::kMainWindow);
+  for (std::string_view argument : arguments.subspan(1)) {
+    if (argument == "--automation") automation = true;
+    if (argument.starts_with("--automation-window=")) {
+      automation = true;
+      automation_label = argument.substr(std::string_view("--automation-window=").size());
+    }
+  }
 
   gtk_init(&argc, &argv);
   gtkp::mark_main_thread();
@@ -161,7 +169,9 @@ int main(int argc, char** argv) {
   });
 
   if (automation) {
-    host.set_automation_window(main_window_spec());
+    platform::WindowSpec spec = main_window_spec();
+    spec.label = automation_label;
+    host.set_automation_window(spec);
   } else {
     auto created = host.create(main_window_spec());
     if (!created) {

@@ -143,7 +143,10 @@ GtkWindowHost::GtkWindowHost(HostCallbacks callbacks, std::filesystem::path prof
                              bool automation)
     : callbacks_(std::move(callbacks)),
       profile_root_(std::move(profile_root)),
-      automation_(automation) {}
+      automation_(automation) {
+  // The driver connects as soon as the program runs, before any window exists.
+  if (automation_) context_for("default");
+}
 
 GtkWindowHost::~GtkWindowHost() {
   for (auto& [name, context] : contexts_) g_object_unref(context);

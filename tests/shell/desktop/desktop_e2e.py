@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""The desktop program end to end under Xvfb: pages call commands through WebKitWebDriver, a
+second start hands over, the main window's place survives a restart, and closing the main
+window takes every other window with it.
+
+Usage: desktop_e2e.py PROGRAM
+"""
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.request
+
+PROGRAM = None
+
+
+def free_display():
+    for number in range(90, 200):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
+            return number
+    raise RuntimeError("no free X display")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def read_json(path):
+    try:
+        with open(path, encoding="utf-8") as file:
+            return json.load(file)
+    except (OSError, ValueError):
+        return None
+
+
+def wait_for(condition, timeout=20.0, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class Desktop:
+    """An X server, a session bus and a home of our own; everything ends with the desktop."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="korrin-desktop-")
+        self.display = f":{free_display()}"
+        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{self.display[1:]}"), what="Xvfb")
+        self.env = dict(os.environ)
+        runtime = os.path.join(self.root, "run")
+        os.makedirs(runtime, mode=0o700)
+        self.env.update(DISPLAY=self.display, HOME=os.path.join(self.root, "home"),
+                        XDG_DATA_HOME=os.path.join(self.root, "data"),
+                        XDG_CONFIG_HOME=os.path.join(self.root, "config"),
+                        XDG_CACHE_HOME=os.path.join(self.root, "cache"), XDG_RUNTIME_DIR=runtime,
+                        NO_AT_BRIDGE="1")
+        self.data_dir = os.path.join(self.root, "data", "net.korrin.korrin-tool-app")
+
+    def start(self, *args, bus=True):
+        command = ([PROGRAM, *args])
+        if bus:
+            command = ["dbus-run-session", "--", *command]
+        return subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+
+    def windows_named(self, name):
+        found = subprocess.run(["xdotool", "search", "--name", f"^{name}$"], env=self.env,
+                               capture_output=True, text=True)
+        return found.stdout.split()
+
+    def geometry(self, window):
+        """The window's place, or None while the window is not (or no longer) there."""
+        found = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=self.env,
+                               capture_output=True, text=True)
+        if found.returncode != 0:
+            return None
+        values = dict(line.split("=", 1) for line in found.stdout.split())
+        return int(values["X"]), int(values["Y"])
+
+    def screenshot_colours(self):
+        path = os.path.join(self.root, "screen.png")
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
+        out = subprocess.run(["identify", "-format", "%k", path], capture_output=True, text=True,
+                             check=True).stdout
+        return int(out.strip())
+
+    def close(self):
+        self.xvfb.terminate()
+        self.xvfb.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def stop(process):
+    if process.poll() is None:
+        os.killpg(process.pid, 15)
+        process.wait(timeout=10)
+
+
+class Driver:
+    """A WebDriver session with the program, through WebKitWebDriver."""
+
+    def __init__(self, desktop, *program_args):
+        self.port = free_port()
+        self.server = subprocess.Popen(["dbus-run-session", "--", "WebKitWebDriver", f"--port={self.port}"],
+                                       env=desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       start_new_session=True)
+        wait_for(self._ready, what="WebKitWebDriver")
+        capabilities = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
+            "binary": PROGRAM, "args": ["--automation", *program_args]}}}}
+        self.session = self._call("POST", "/session", capabilities)["sessionId"]
+
+    def _ready(self):
+        try:
+            return self._call("GET", "/status")["ready"]
+        except OSError:
+            return False
+
+    def _call(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=30) as response:
+            return json.loads(response.read())["value"]
+
+    def open(self, page):
+        self._call("POST", f"/session/{self.session}/url", {"url": f"app://localhost/{page}"})
+        wait_for(lambda: self.run("return !!window.__korrin"), what="the bridge in the page")
+
+    def run(self, script):
+        return self._call("POST", f"/session/{self.session}/execute/sync", {"script": script, "args": []})
+
+    def call(self, command, args=None):
+        """The command's result, or {"error": text} when it is refused or fails."""
+        script = ("const done = arguments[arguments.length - 1];"
+                  f"window.__korrin.invoke({json.dumps(command)}, {json.dumps(args or {})})"
+                  ".then(value => done({value}), error => done({error: String(error)}));")
+        answer = self._call("POST", f"/session/{self.session}/execute/async", {"script": script, "args": []})
+        return answer if "error" in answer else answer["value"]
+
+    def quit(self):
+        try:
+            self._call("DELETE", f"/session/{self.session}")
+        except OSError:
+            pass
+        stop(self.server)
+
+
+class DesktopTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+
+    def tearDown(self):
+        self.desktop.close()
+
+    def test_main_page_calls_commands_and_gets_events(self):
+        driver = Driver(self.desktop)
+        try:
+            driver.open("index.html")
+            self.assertIs(driver.call("is_running_as_admin"), True)
+            self.assertEqual(driver.call("close_bubble_window", {"id": "Harmonica"}),
+                             {"error": "悬浮窗 ID 只能包含小写字母、数字和短横线"})
+            self.assertEqual(driver.call("set_harmonica_play_speed", {}),
+                             {"error": 'invalid arguments for command set_harmonica_play_speed: '
+                                       'missing required key "speed"'})
+            driver.run("window.received = []; window.__korrin.listen('app-theme-changed', e => received.push(e.payload));")
+            driver.run("window.__korrin.emit('app-theme-changed', 'light');")
+            self.assertEqual(wait_for(lambda: driver.run("return received"), what="the event"), ["light"])
+            # The page paints a moment after it runs; a blank screen never gets colours.
+            wait_for(lambda: self.desktop.screenshot_colours() > 2, what="the window to show")
+        finally:
+            driver.quit()
+
+    def test_a_bubble_page_may_call_only_bubble_commands(self):
+        driver = Driver(self.desktop, "--automation-window=bubble-demo")
+        try:
+            driver.open("bubble.html#demo/default")
+            self.assertEqual(driver.call("site_http", {"method": "GET", "path": "/", "authorization": "", "body": None}),
+                             {"error": 'command site_http not allowed for window "bubble-demo"'})
+            self.assertEqual(driver.call("harmonica_peek_cached_song_id"),
+                             {"error": 'command harmonica_peek_cached_song_id not allowed for window "bubble-demo"'})
+            self.assertIsNone(driver.call("remember_bubble_position", {"id": "demo"}))
+        finally:
+            driver.quit()
+
+    def test_second_start_hands_over_and_the_place_survives_a_restart(self):
+        first = self.desktop.start()
+        try:
+            main = wait_for(lambda: self.desktop.windows_named("Korrin工具"), what="the main window")[0]
+            second = self.desktop.start(bus=False)
+            self.assertEqual(second.wait(timeout=10), 0)
+            self.assertEqual(len(self.desktop.windows_named("Korrin工具")), 1)
+
+            subprocess.run(["xdotool", "windowmove", main, "200", "150"], env=self.desktop.env, check=True)
+            position_file = os.path.join(self.desktop.data_dir, "main-window-position.json")
+            wait_for(lambda: read_json(position_file) == {"x": 200.0, "y": 150.0}, what="the saved place")
+        finally:
+            stop(first)
+        wait_for(lambda: not self.desktop.windows_named("Korrin工具"), what="the first instance to end")
+        again = self.desktop.start()
+        try:
+            main = wait_for(lambda: self.desktop.windows_named("Korrin工具"), what="the main window")[0]
+            self.assertEqual(wait_for(lambda: self.desktop.geometry(main) == (200, 150) and (200, 150),
+                                      what="the restored place"), (200, 150))
+        finally:
+            stop(again)
+
+    def test_closing_the_main_window_closes_every_other_window(self):
+        driver = Driver(self.desktop)
+        try:
+            driver.open("index.html")
+            self.assertIsNone(driver.call("create_bubble_window", {"id": "demo", "title": "小气泡窗"}))
+            self.assertIsNone(driver.call("create_score_editor_window", {}))
+            wait_for(lambda: self.desktop.windows_named("小气泡窗"), what="the bubble")
+            wait_for(lambda: self.desktop.windows_named("制作曲谱"), what="the editor")
+            driver.run("window.__korrin.window('close')")
+            wait_for(lambda: not self.desktop.windows_named("小气泡窗") and not self.desktop.windows_named("制作曲谱"),
+                     what="every window to close")
+            self.assertTrue(os.path.exists(os.path.join(self.desktop.data_dir, "bubble-positions.json")))
+        finally:
+            driver.quit()
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
