@@ -155,6 +155,16 @@ std::uint32_t voice_key(std::uint16_t track, std::uint8_t channel, std::uint8_t 
 
 std::string parse_error(const std::string& description) { return kParseErrorPrefix + description; }
 
+// A closed note takes at least six bytes of track data (delta, key and velocity for its note-on
+// and its note-off under running status). Reserving that many records up front spares the list
+// the copies of its growth and the fresh pages they touch; capacity never written costs no
+// resident memory.
+std::size_t note_capacity(const smf::Layout& layout) {
+  std::size_t bytes = 0;
+  for (const auto& track : layout.tracks) bytes += track.size();
+  return bytes / 6;
+}
+
 // Decodes every track to the end, for the paths that must report a parse error anywhere in the
 // file before anything else.
 Status validate_tracks(const smf::Layout& layout) {
@@ -259,6 +269,7 @@ Result<std::vector<VoicedNote>> extract_voiced_notes(smf::Bytes bytes) {
   auto layout = read_metrical_layout(bytes, false);
   if (!layout) return Error{layout.error()};
   std::vector<VoicedNote> notes;
+  notes.reserve(note_capacity(*layout));
   auto st = walk_notes(*layout, [&](const ExtractedNote& n, std::uint16_t track, std::uint8_t ch) {
     notes.push_back({n, track, ch});
   });
@@ -276,6 +287,7 @@ Result<std::vector<ExtractedNote>> extract_notes(smf::Bytes bytes, bool melody_e
   auto layout = read_metrical_layout(bytes, false);
   if (!layout) return Error{layout.error()};
   std::vector<ExtractedNote> notes;
+  notes.reserve(note_capacity(*layout));
   auto st = walk_notes(
       *layout, [&](const ExtractedNote& n, std::uint16_t, std::uint8_t) { notes.push_back(n); });
   if (!st) return Error{st.error()};
