@@ -5,9 +5,11 @@
 #include "bubble/bubble_commands.h"
 #include "harmonica/current_score.h"
 #include "harmonica/local_scores.h"
+#include "harmonica/score_commands.h"
 #include "harmonica_ingame/performance_thread.h"
 #include "harmonica_ingame/play_control.h"
 #include "harmonica_ingame/register_commands.h"
+#include "score_editor/editor_midi_commands.h"
 #include "score_editor/editor_window.h"
 #include "shell/app_data_dir.h"
 #include "shell/permissions.h"
@@ -30,6 +32,8 @@ void wire_application(StateRegistry& state, CommandRegistry& commands, PlatformS
 
   auto& current_score = state.emplace<harmonica::CurrentScore>();
   auto& local_scores = state.emplace<harmonica::LocalScoreStore>(data_dir);
+  harmonica::register_score_commands(commands, current_score, local_scores);
+  score_editor::register_editor_midi_commands(commands);
   state.emplace<ingame::PlayControl>();
   auto& ingame_context = state.emplace<ingame::IngameContext>(
       ingame::IngameContext{state.shared<ingame::PlayControl>(), current_score, local_scores,

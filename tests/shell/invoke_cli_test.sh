@@ -40,4 +40,21 @@ if [[ $(cat "$work/data/bubble-positions.json") != "{}" ]]; then
   failures=$((failures + 1))
 fi
 
+# A local score saved through the bridge reads back byte for byte, from the editor window too.
+score="$(dirname "$0")/../../examples/ode-to-joy.mid"
+bytes=$(od -An -v -tu1 "$score" | tr -s ' \n' ',' | sed 's/^,//; s/,$//')
+"$cli" invoke --data-dir "$work/data" harmonica_save_local_midi "{\"localId\":\"ode\",\"bytes\":[$bytes]}" >/dev/null
+expect 0 "[$bytes]" "" -- --window score-editor harmonica_read_local_midi '{"localId":"ode"}'
+expect 1 "" "本地曲谱 ID 无效" -- harmonica_read_local_midi '{"localId":"a/b"}'
+
+# A performance started through invoke sends its statuses to the event file and ends with the
+# command-line call.
+"$cli" invoke --data-dir "$work/data" --events "$work/events" --window score-editor \
+  start_harmonica_ingame_local '{"localId":"ode"}' >/dev/null
+last_phase=$(tail -n 1 "$work/events" | python3 -c 'import json, sys; e = json.load(sys.stdin); print(e["event"], e["payload"]["phase"])')
+if [[ $last_phase != "harmonica-ingame stopped" ]]; then
+  echo "FAIL: the last event was '$last_phase'"
+  failures=$((failures + 1))
+fi
+
 exit $((failures > 0))
