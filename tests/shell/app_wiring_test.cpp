@@ -1,0 +1,59 @@
+#include "shell/app_wiring.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "harmonica_ingame/play_control.h"
+#include "platform/fake/fake_input.h"
+#include "platform/fake/fake_input_clock.h"
+#include "platform/fake/fake_system.h"
+#include "platform/fake/fake_window.h"
+#include "shell/command_catalogue.h"
+#include "shell/event_bus.h"
+#include "temp_dir.h"
+
+namespace korrin::shell {
+namespace {
+
+struct WiredApp {
+  WiredApp() {
+    wire_application(state, commands, {windows, system, input, clock}, events, {dir.path(), [] {}});
+  }
+  testing::TempDir dir;
+  platform::fake::FakeWindowHost windows;
+  platform::fake::FakeSystem system;
+  platform::fake::VirtualClock clock;
+  platform::fake::FakeInput input{clock};
+  EventBus events;
+  StateRegistry state;
+  CommandRegistry commands;
+};
+
+TEST(AppWiring, RegistersEveryCommandExceptTheSiteAndUpdateOnes) {
+  WiredApp app;
+  const std::set<std::string> not_yet = {
+      "download_app_update",    "launch_app_update", "client_environment",
+      "cache_daily_pwd_images", "play_harmonica",    "preview_harmonica",
+      "harmonica_score_notes",  "site_http",         "site_http_multipart"};
+  for (const CatalogueEntry& entry : command_catalogue()) {
+    const std::string name(entry.name);
+    EXPECT_EQ(app.commands.find(name) != nullptr, !not_yet.contains(name)) << name;
+  }
+}
+
+TEST(AppWiring, ClosingTheMainWindowStopsThePerformanceAndClosesTheOthers) {
+  WiredApp app;
+  for (const char* label : {"main", "bubble-demo", "bubble-harmonica", "score-editor"}) {
+    platform::WindowSpec spec;
+    spec.label = label;
+    ASSERT_TRUE(app.windows.create(spec).ok());
+  }
+  close_main_window_dependents(app.state, app.windows);
+  EXPECT_TRUE(app.state.get<ingame::PlayControl>().stop_requested);
+  ASSERT_EQ(app.windows.windows().size(), 1u);
+  EXPECT_EQ(app.windows.windows().front()->label(), "main");
+}
+
+}  // namespace
+}  // namespace korrin::shell
