@@ -137,6 +137,7 @@ X11Input::~X11Input() {
 }
 
 bool X11Input::sent() {
+  key_state_valid_ = false;
   XFlush(display_);
   return !broken_;
 }
@@ -153,47 +154,48 @@ bool X11Input::pointer_button(PointerButton button, bool down) {
   return sent();
 }
 
-unsigned int X11Input::pointer_mask() {
+void X11Input::refresh_key_state() {
+  constexpr auto kFreshFor = std::chrono::milliseconds(1);
+  const auto now = std::chrono::steady_clock::now();
+  if (key_state_valid_ && now - key_state_time_ < kFreshFor) return;
+  XQueryKeymap(display_, keymap_.data());
   Window root, child;
   int root_x, root_y, x, y;
-  unsigned int mask = 0;
-  if (broken_ || !XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &root_x,
-                                &root_y, &x, &y, &mask))
-    return 0;
-  return broken_ ? 0 : mask;
+  if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &root_x, &root_y, &x, &y,
+                     &pointer_mask_))
+    pointer_mask_ = 0;
+  key_state_valid_ = !broken_;
+  key_state_time_ = now;
 }
 
 bool X11Input::key_down(std::uint32_t vk) {
   if (broken_ || vk > 255) return false;
+  refresh_key_state();
+  if (broken_) return false;
   switch (vk) {
     case kVkLeftButton:
-      return pointer_mask() & Button1Mask;
+      return pointer_mask_ & Button1Mask;
     case kVkMiddleButton:
-      return pointer_mask() & Button2Mask;
+      return pointer_mask_ & Button2Mask;
     case kVkRightButton:
-      return pointer_mask() & Button3Mask;
+      return pointer_mask_ & Button3Mask;
   }
   const std::vector<unsigned char>& codes = vk_keycodes_[vk];
-  if (codes.empty()) return false;
-  char keys[32] = {};
-  XQueryKeymap(display_, keys);
-  if (broken_) return false;
-  return std::any_of(codes.begin(), codes.end(), [&](unsigned char c) { return key_bit(keys, c); });
+  return std::any_of(codes.begin(), codes.end(),
+                     [&](unsigned char c) { return key_bit(keymap_.data(), c); });
 }
 
 KeyStates X11Input::key_states() {
   KeyStates states;
   if (broken_) return states;
-  char keys[32] = {};
-  XQueryKeymap(display_, keys);
-  const unsigned int mask = pointer_mask();
-  if (broken_) return KeyStates{};
+  refresh_key_state();
+  if (broken_) return states;
   for (std::uint32_t vk = 1; vk < 256; ++vk)
     for (unsigned char c : vk_keycodes_[vk])
-      if (key_bit(keys, c)) states.set(vk);
-  states.set(kVkLeftButton, mask & Button1Mask);
-  states.set(kVkMiddleButton, mask & Button2Mask);
-  states.set(kVkRightButton, mask & Button3Mask);
+      if (key_bit(keymap_.data(), c)) states.set(vk);
+  states.set(kVkLeftButton, pointer_mask_ & Button1Mask);
+  states.set(kVkMiddleButton, pointer_mask_ & Button2Mask);
+  states.set(kVkRightButton, pointer_mask_ & Button3Mask);
   return states;
 }
 

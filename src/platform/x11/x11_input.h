@@ -8,6 +8,7 @@
 // and every key reads as up.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,13 +44,19 @@ class X11Input : public Input {
  private:
   explicit X11Input(Display* display);
   bool sent();
-  unsigned int pointer_mask();
+  // The keymap and the pointer's buttons, asked of the server at most once a millisecond: the
+  // play loop reads several keys at each step, and each question is a round trip.
+  void refresh_key_state();
   bool has_window_manager();
 
   Display* display_;
   std::atomic<bool> broken_{false};
   std::array<unsigned char, 8> slot_keycodes_{};
   std::array<std::vector<unsigned char>, 256> vk_keycodes_;
+  std::array<char, 32> keymap_{};
+  unsigned int pointer_mask_ = 0;
+  std::chrono::steady_clock::time_point key_state_time_{};
+  bool key_state_valid_ = false;  // cleared by every injection, which changes the state
   unsigned long net_active_window_ = 0;
   unsigned long net_supporting_wm_check_ = 0;
 };
