@@ -20,6 +20,7 @@
 #include "platform/x11/x11_input.h"
 #include "shell/app_identity.h"
 #include "shell/app_wiring.h"
+#include "shell/asset_scope.h"
 #include "shell/dispatcher.h"
 #include "shell/event_bus.h"
 #include "shell/main_window_placement.h"
@@ -121,6 +122,13 @@ int main(int argc, char** argv) {
     if (!file) return std::nullopt;
     return gtkp::Asset{std::string(app::mime_type_of(path)), file->bytes};
   };
+  shell::AssetScope local_files;
+  callbacks.find_local_file =
+      [&local_files](std::string_view path) -> std::optional<gtkp::LocalFile> {
+    auto file = local_files.resolve(path);
+    if (!file) return std::nullopt;
+    return gtkp::LocalFile{*file, std::string(app::mime_type_of(file->string()))};
+  };
   callbacks.on_message = [&](const std::string& label, const std::string& message,
                              gtkp::Reply reply) {
     shell::handle_page_message(*dispatcher, events, label, message, std::move(reply));
@@ -167,6 +175,12 @@ int main(int argc, char** argv) {
   events.subscribe([&host](const std::string& name, const Json& payload) {
     host.deliver_event(name, payload.dump());
   });
+
+  // The cached daily map pictures are the only local files pages may show.
+  std::error_code no_exe;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", no_exe);
+  if (auto maps = shell::choose_daily_map_dir(exe.parent_path(), data_dir))
+    local_files.allow(*maps);
 
   if (automation) {
     platform::WindowSpec spec = main_window_spec();

@@ -118,3 +118,8 @@ export function emit(name: string, payload?: unknown): Promise<void> {
   localListeners.get(name)?.forEach((callback) => callback({ event: name, payload: payload ?? null }));
   return Promise.resolve();
 }
+
+// The address under which a page shows a local file the program allows (cached map pictures).
+export function assetUrl(path: string): string {
+  return `asset://localhost/${encodeURIComponent(path)}`;
+}

@@ -54,6 +54,33 @@ void serve_app_scheme(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(stream);
 }
 
+void refuse(WebKitURISchemeRequest* request, const char* path) {
+  GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", path);
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+// Serves local files that the program allows pages to show, by absolute path.
+void serve_asset_scheme(WebKitURISchemeRequest* request, gpointer data) {
+  auto* host = static_cast<GtkWindowHost*>(data);
+  const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  std::unique_ptr<char, decltype(&g_free)> path(g_uri_unescape_string(raw_path, nullptr), g_free);
+  auto file = path ? host->callbacks().find_local_file(path.get()) : std::nullopt;
+  GFile* handle = file ? g_file_new_for_path(file->path.c_str()) : nullptr;
+  GFileInputStream* stream = handle ? g_file_read(handle, nullptr, nullptr) : nullptr;
+  if (handle) g_object_unref(handle);
+  if (stream == nullptr) return refuse(request, raw_path);
+  std::error_code ignored;
+  const auto size = std::filesystem::file_size(file->path, ignored);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(
+      G_INPUT_STREAM(stream), ignored ? -1 : static_cast<gint64>(size));
+  webkit_uri_scheme_response_set_content_type(response, file->mime_type.c_str());
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
 // A message from a page. The label comes from the content manager the message arrived on,
 // which belongs to exactly one window; nothing the page writes can change it.
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
@@ -161,8 +188,10 @@ WebKitWebContext* GtkWindowHost::context_for(const std::string& profile) {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   webkit_web_context_register_uri_scheme(context, "app", serve_app_scheme, this, nullptr);
-  webkit_security_manager_register_uri_scheme_as_secure(
-      webkit_web_context_get_security_manager(context), "app");
+  webkit_web_context_register_uri_scheme(context, "asset", serve_asset_scheme, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "app");
+  webkit_security_manager_register_uri_scheme_as_secure(security, "asset");
   if (automation_ && profile == "default") {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);

@@ -24,6 +24,11 @@ struct Asset {
   std::string_view bytes;
 };
 
+struct LocalFile {
+  std::filesystem::path path;
+  std::string mime_type;
+};
+
 // Answers a page's message exactly once, on the main thread: ok with a JSON text, or an error
 // text.
 using Reply = std::function<void(bool ok, const std::string& json_or_error)>;
@@ -31,6 +36,9 @@ using Reply = std::function<void(bool ok, const std::string& json_or_error)>;
 struct HostCallbacks {
   // The page files built into the program, by path below the root ("index.html").
   std::function<std::optional<Asset>(std::string_view path)> find_asset;
+  // A local file a page asks for through "asset://localhost/<escaped absolute path>"; nullopt
+  // for anything outside the allowed folders.
+  std::function<std::optional<LocalFile>(std::string_view path)> find_local_file;
   // A message a page posted: its JSON text and the label of the window that showed the page.
   std::function<void(const std::string& label, const std::string& message, Reply reply)> on_message;
   // Whether the page of `label` may perform the window operation `op` on its own window.

@@ -18,6 +18,11 @@ import urllib.request
 
 PROGRAM = None
 
+# A 1 x 1 PNG.
+TINY_PNG = bytes.fromhex(
+    "89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489"
+    "0000000d49444154789c63f8cfc0f01f00050001ff89993d1d0000000049454e44ae426082")
+
 
 def free_display():
     for number in range(90, 200):
@@ -182,6 +187,30 @@ class DesktopTest(unittest.TestCase):
             wait_for(lambda: self.desktop.screenshot_colours() > 2, what="the window to show")
         finally:
             driver.quit()
+
+    def test_pages_load_local_pictures_only_from_the_daily_map_folder(self):
+        maps = os.path.join(os.path.dirname(PROGRAM), "cache", "daily-pwd-maps")
+        os.makedirs(maps, exist_ok=True)
+        picture = os.path.join(maps, "e2e-test.png")
+        outside = os.path.join(self.desktop.root, "outside.png")
+        for path in (picture, outside):
+            with open(path, "wb") as file:
+                file.write(TINY_PNG)
+        driver = Driver(self.desktop)
+        try:
+            driver.open("index.html")
+            def loads(path):
+                script = ("const done = arguments[arguments.length - 1]; const img = new Image();"
+                          "img.onload = () => done(true); img.onerror = () => done(false);"
+                          f"img.src = 'asset://localhost/' + encodeURIComponent({json.dumps(path)});")
+                return driver._call("POST", f"/session/{driver.session}/execute/async", {"script": script, "args": []})
+            self.assertTrue(loads(picture))
+            self.assertFalse(loads(outside))
+            self.assertFalse(loads(os.path.join(maps, "..", "daily-pwd-maps", "e2e-test.png")))
+            self.assertFalse(loads(os.path.join(maps, "..", "..", "..", "..", os.path.relpath(outside, "/"))))
+        finally:
+            driver.quit()
+            os.remove(picture)
 
     def test_a_bubble_page_may_call_only_bubble_commands(self):
         driver = Driver(self.desktop, "--automation-window=bubble-demo")
