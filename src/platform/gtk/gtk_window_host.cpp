@@ -7,6 +7,7 @@
 #include "platform/gtk/gtk_web_window.h"
 #include "platform/gtk/main_thread.h"
 #include "platform/gtk/page_bridge_script.h"
+#include "platform/text_scale.h"
 
 namespace korrin::platform::gtk {
 namespace {
@@ -157,6 +158,13 @@ gboolean no_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
   return TRUE;
 }
 
+// The desktop's text scaling, from the font resolution GTK renders with (96 dpi is 100 %).
+double desktop_text_scale() {
+  int xft_dpi = -1;
+  g_object_get(gtk_settings_get_default(), "gtk-xft-dpi", &xft_dpi, nullptr);
+  return xft_dpi > 0 ? xft_dpi / 1024.0 / 96.0 : 1.0;
+}
+
 template <class Handler>
 void connect(gpointer instance, const char* signal, Handler handler, GtkWindowHost* host,
              const std::string& label) {
@@ -276,7 +284,7 @@ Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& 
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_web_view_set_zoom_level(view, 1.0);
+  webkit_web_view_set_zoom_level(view, zoom_for_text_scale(desktop_text_scale()));
   if (spec.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
