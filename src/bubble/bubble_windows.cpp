@@ -107,7 +107,8 @@ Status BubbleWindows::create(const BubbleRequest& request) {
   const std::string label = bubble_label(id);
   const LogicalSize size = size_of(request);
 
-  std::lock_guard lock(state_.mutex);
+  host_.lock_around_window_work(state_.mutex);
+  std::lock_guard lock(state_.mutex, std::adopt_lock);
   load_positions_if_empty();
   state_.remember[id] = request.remember_position;
 
@@ -161,7 +162,8 @@ Status BubbleWindows::create(const BubbleRequest& request) {
 
 Status BubbleWindows::close(const std::string& id) {
   if (auto valid = check_bubble_id(id); !valid) return valid;
-  std::lock_guard lock(state_.mutex);
+  host_.lock_around_window_work(state_.mutex);
+  std::lock_guard lock(state_.mutex, std::adopt_lock);
   load_positions_if_empty();
   remember_locked(id);
   save_positions();
@@ -174,7 +176,8 @@ Status BubbleWindows::close(const std::string& id) {
 
 Status BubbleWindows::remember(const std::string& id) {
   if (auto valid = check_bubble_id(id); !valid) return valid;
-  std::lock_guard lock(state_.mutex);
+  host_.lock_around_window_work(state_.mutex);
+  std::lock_guard lock(state_.mutex, std::adopt_lock);
   load_positions_if_empty();
   remember_locked(id);
   save_positions();
@@ -182,7 +185,8 @@ Status BubbleWindows::remember(const std::string& id) {
 }
 
 void BubbleWindows::close_all() {
-  std::lock_guard lock(state_.mutex);
+  host_.lock_around_window_work(state_.mutex);
+  std::lock_guard lock(state_.mutex, std::adopt_lock);
   load_positions_if_empty();
   for (const auto& window : host_.windows()) {
     if (!shell::is_bubble_label(window->label())) continue;

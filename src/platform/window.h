@@ -3,6 +3,7 @@
 // units: physical pixels of the screen, and logical pixels (physical divided by the scale factor
 // of the window or monitor). Every call may fail with the system's text.
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,6 +104,11 @@ class WindowHost {
   virtual Result<std::vector<Monitor>> monitors() = 0;
   // None when the system names no primary monitor.
   virtual Result<std::optional<Monitor>> primary_monitor() = 0;
+
+  // Locks a mutex that is also held around window work. Where window work from other threads
+  // has to wait for the main thread, the main thread keeps serving it while it waits here, so
+  // the two never wait for each other.
+  virtual void lock_around_window_work(std::mutex& mutex) { mutex.lock(); }
 };
 
 }  // namespace korrin::platform

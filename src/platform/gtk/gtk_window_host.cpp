@@ -354,6 +354,14 @@ Result<std::optional<Monitor>> GtkWindowHost::primary_monitor() {
   });
 }
 
+void GtkWindowHost::lock_around_window_work(std::mutex& mutex) {
+  if (!on_main_thread()) return mutex.lock();
+  // The holder may be a worker waiting for this thread to create or close a window.
+  while (!mutex.try_lock()) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+}
+
 void GtkWindowHost::deliver_event(const std::string& name, const std::string& payload_json) {
   const std::string script = "window.__korrin && window.__korrin.deliver(" + Json(name).dump() +
                              ", " + payload_json + ");";

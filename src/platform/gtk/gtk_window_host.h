@@ -60,6 +60,7 @@ class GtkWindowHost final : public WindowHost {
   Result<std::shared_ptr<Window>> create(const WindowSpec& spec) override;
   Result<std::vector<Monitor>> monitors() override;
   Result<std::optional<Monitor>> primary_monitor() override;
+  void lock_around_window_work(std::mutex& mutex) override;
 
   // Hands an event to every page; safe from any thread.
   void deliver_event(const std::string& name, const std::string& payload_json);

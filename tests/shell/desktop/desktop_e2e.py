@@ -221,6 +221,16 @@ class DesktopTest(unittest.TestCase):
             self.assertEqual(driver.call("harmonica_peek_cached_song_id"),
                              {"error": 'command harmonica_peek_cached_song_id not allowed for window "bubble-demo"'})
             self.assertIsNone(driver.call("remember_bubble_position", {"id": "demo"}))
+            # Bubble work on the workers and on the main thread share one lock; interleaved,
+            # every call still gets its answer.
+            script = ("const done = arguments[arguments.length - 1]; const calls = [];"
+                      "for (let i = 0; i < 10; i++) {"
+                      "  calls.push(window.__korrin.invoke('create_bubble_window', {id: 'other', reload: true}));"
+                      "  calls.push(window.__korrin.invoke('remember_bubble_position', {id: 'other'}));"
+                      "}"
+                      "Promise.all(calls).then(r => done(r.length), e => done(String(e)));")
+            self.assertEqual(driver._call("POST", f"/session/{driver.session}/execute/async",
+                                          {"script": script, "args": []}), 20)
         finally:
             driver.quit()
 
