@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""korrin-cli's contract: results on stdout with exit 0, the error text alone on one line of
+stderr with exit 1, bad usage exit 2, and no output file left behind by a failed export."""
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+CLI = sys.argv[1]
+EXAMPLE = os.path.join(sys.argv[2], "examples", "ode-to-joy.mid")
+failures = []
+
+
+def run(*args):
+    p = subprocess.run([CLI, *args], capture_output=True)
+    return p.returncode, p.stdout.decode(), p.stderr.decode()
+
+
+def check(what, condition, detail=""):
+    if not condition:
+        failures.append(f"{what}: {detail}")
+
+
+def expect_error(what, args, text, prefix=False):
+    code, out, err = run(*args)
+    check(what + " exit", code == 1, code)
+    check(what + " stdout", out == "", out)
+    lines = err.split("\n")
+    check(what + " one line", len(lines) == 2 and lines[1] == "", repr(err))
+    check(what + " text", lines[0].startswith(text) if prefix else lines[0] == text, repr(err))
+
+
+def smf(track_events):
+    track = bytes(track_events) + b"\x00\xff\x2f\x00"
+    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" + struct.pack(">I", len(track)) + track
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    def path(name, content=None):
+        p = os.path.join(tmp, name)
+        if content is not None:
+            with open(p, "wb") as f:
+                f.write(content)
+        return p
+
+    riff = path("riff.mid", b"RIFF\x00\x00\x00\x00WAVE")
+    drums = path("drums.mid", smf([0x00, 0x99, 36, 100, 0x60, 0x89, 36, 0]))
+    tiny = path("tiny.mid", smf([0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0]))
+
+    code, out, _ = run("extract", tiny)
+    check("extract", code == 0 and out == '{"notes":[{"start":0,"end":0.5,"pitch":60,"velocity":100}]}\n', out)
+    code, out, _ = run("schedule", tiny)
+    check("schedule", code == 0 and out ==
+          '{"events":[{"start":0,"duration":0.5,"hold":0.5,"slot":1,"buttons":[0]}],"total":0.5}\n', out)
+    code, out, _ = run("analyze", EXAMPLE)
+    analysis = json.loads(out)
+    check("analyze", code == 0 and list(analysis) == ["duration_ms", "bpm"], out)
+    code, out, _ = run("preview", EXAMPLE, "--melody", "--bass", "50")
+    check("preview keys", code == 0 and list(json.loads(out)["notes"][0]) ==
+          ["t", "dur", "name", "hold", "fade", "pitch"], out[:200])
+
+    expect_error("missing file", ["extract", path("none.mid")], "读取文件失败: No such file or directory")
+    expect_error("riff extract", ["extract", riff], "MIDI 解析失败: ", prefix=True)
+    expect_error("riff analyze", ["analyze", riff], "不是有效的 MIDI 文件")
+    expect_error("riff import", ["editor-import", riff], "不是有效的 MIDI 文件")
+    expect_error("drums schedule", ["schedule", drums], "曲谱没有可演奏的音符")
+    expect_error("drums preview", ["preview", drums], "曲谱没有可预览的音符")
+    gap = path("gap.mid", smf([0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0,
+                               0xC7, 0x20, 0x90, 62, 100, 0x83, 0x60, 0x80, 62, 0]))
+    expect_error("silent range", ["schedule", gap, "--range-start", "2", "--range-end", "5"],
+                 "所选区间没有可演奏的音符")
+
+    for args in (["schedule", tiny, "--transpose", "1.5"], ["extract", tiny, "--bass", "256"],
+                 ["notes", tiny, "--bass", "-1"], ["export", tiny], ["frobnicate"], []):
+        code, _, _ = run(*args)
+        check("usage " + " ".join(args[:1] + args[2:]), code == 2, code)
+
+    out_file = path("out.mid")
+    expect_error("export drums", ["export", drums, "-o", out_file], "处理后没有可上传的音符")
+    check("no output after failed export", not os.path.exists(out_file))
+    code, _, err = run("export", EXAMPLE, "-o", out_file)
+    check("export", code == 0 and os.path.exists(out_file), err)
+    code, out, _ = run("extract", out_file)
+    check("exported file reads back", code == 0 and json.loads(out)["notes"], out[:100])
+
+    notes_json = path("notes.json", b'[{"t":0,"dur":0.25,"pitch":72.4,"velocity":90},{"t":0.5,"dur":0,"pitch":74,"velocity":90}]')
+    edited = path("edited.mid")
+    expect_error("editor-export nothing", ["editor-export", path("empty.json", b"[]"), "--bpm", "120",
+                                           "--title", "x", "-o", edited], "还没有可保存的音符")
+    check("no output after failed editor-export", not os.path.exists(edited))
+    code, _, err = run("editor-export", notes_json, "--bpm", "120", "--title", " 欢乐颂 ", "-o", edited)
+    check("editor-export", code == 0, err)
+    code, out, _ = run("editor-import", edited)
+    check("editor round trip", code == 0 and json.loads(out) == {
+        "notes": [{"t": 0, "dur": 0.25, "pitch": 72, "velocity": 90},
+                  {"t": 0.5, "dur": 0.04, "pitch": 74, "velocity": 90}],
+        "bpm": 120, "title": "欢乐颂"}, out)
+
+for f in failures:
+    print("FAIL", f)
+print(f"{0 if failures else 1} passed, {1 if failures else 0} failed")
+sys.exit(1 if failures else 0)
