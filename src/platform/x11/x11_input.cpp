@@ -82,7 +82,7 @@ Result<std::unique_ptr<X11Input>> X11Input::open(const std::string& display_name
   Display* display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
   if (!display) {
     const char* shown = XDisplayName(display_name.empty() ? nullptr : display_name.c_str());
-    return Error{std::string(kNoDisplay) + (shown ? shown : "")};
+    return Error{std::string(kNoDisplay) + (shown && *shown ? shown : "DISPLAY 未设置")};
   }
   int event_base, error_base, major, minor;
   if (!XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) {
