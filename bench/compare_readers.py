@@ -24,12 +24,15 @@ def timed(command):
 
 def readers(build, score):
     node = ["node", str(BENCH / "node" / "time_readers.mjs")]
+    # (name, command with its in-process iteration count, the speed-up we aim for over it);
+    # the slow readers get fewer iterations so that a round stays within a minute or two.
     return [
-        ("korrin read + extraction", [str(build / "bench" / "read-extract-timer"), score], None),
-        ("midi-file parseMidi (bare parse)", node + ["midi-file", score], 5),
-        ("@tonejs/midi new Midi (notes)", node + ["tonejs", score], 40),
-        ("mido MidiFile (python3-mido)", ["/usr/bin/python3", str(BENCH / "python" / "time_mido.py"),
-                                          score], 100),
+        ("korrin read + extraction",
+         [str(build / "bench" / "read-extract-timer"), score, "21"], None),
+        ("midi-file parseMidi (bare parse)", node + ["midi-file", score, "11"], 5),
+        ("@tonejs/midi new Midi (notes)", node + ["tonejs", score, "5"], 40),
+        ("mido MidiFile (python3-mido)",
+         ["/usr/bin/python3", str(BENCH / "python" / "time_mido.py"), score, "5"], 100),
     ]
 
 
