@@ -137,7 +137,7 @@ X11Input::~X11Input() {
 }
 
 bool X11Input::sent() {
-  key_state_valid_ = false;
+  keymap_freshness_.valid = pointer_freshness_.valid = false;
   XFlush(display_);
   return !broken_;
 }
@@ -154,33 +154,41 @@ bool X11Input::pointer_button(PointerButton button, bool down) {
   return sent();
 }
 
-void X11Input::refresh_key_state() {
-  constexpr auto kFreshFor = std::chrono::milliseconds(1);
+bool X11Input::Freshness::due() {
   const auto now = std::chrono::steady_clock::now();
-  if (key_state_valid_ && now - key_state_time_ < kFreshFor) return;
-  XQueryKeymap(display_, keymap_.data());
+  if (valid && now - asked < std::chrono::milliseconds(1)) return false;
+  asked = now;
+  valid = true;
+  return true;
+}
+
+void X11Input::refresh_keymap() {
+  if (keymap_freshness_.due()) XQueryKeymap(display_, keymap_.data());
+}
+
+void X11Input::refresh_pointer() {
+  if (!pointer_freshness_.due()) return;
   Window root, child;
   int root_x, root_y, x, y;
   if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &root_x, &root_y, &x, &y,
                      &pointer_mask_))
     pointer_mask_ = 0;
-  key_state_valid_ = !broken_;
-  key_state_time_ = now;
 }
 
 bool X11Input::key_down(std::uint32_t vk) {
   if (broken_ || vk > 255) return false;
-  refresh_key_state();
-  if (broken_) return false;
-  switch (vk) {
-    case kVkLeftButton:
-      return pointer_mask_ & Button1Mask;
-    case kVkMiddleButton:
-      return pointer_mask_ & Button2Mask;
-    case kVkRightButton:
-      return pointer_mask_ & Button3Mask;
+  const unsigned int button_mask = vk == kVkLeftButton     ? Button1Mask
+                                   : vk == kVkMiddleButton ? Button2Mask
+                                   : vk == kVkRightButton  ? Button3Mask
+                                                           : 0;
+  if (button_mask) {
+    refresh_pointer();
+    return !broken_ && (pointer_mask_ & button_mask);
   }
   const std::vector<unsigned char>& codes = vk_keycodes_[vk];
+  if (codes.empty()) return false;
+  refresh_keymap();
+  if (broken_) return false;
   return std::any_of(codes.begin(), codes.end(),
                      [&](unsigned char c) { return key_bit(keymap_.data(), c); });
 }
@@ -188,7 +196,8 @@ bool X11Input::key_down(std::uint32_t vk) {
 KeyStates X11Input::key_states() {
   KeyStates states;
   if (broken_) return states;
-  refresh_key_state();
+  refresh_keymap();
+  refresh_pointer();
   if (broken_) return states;
   for (std::uint32_t vk = 1; vk < 256; ++vk)
     for (unsigned char c : vk_keycodes_[vk])

@@ -44,19 +44,26 @@ class X11Input : public Input {
  private:
   explicit X11Input(Display* display);
   bool sent();
-  // The keymap and the pointer's buttons, asked of the server at most once a millisecond: the
-  // play loop reads several keys at each step, and each question is a round trip.
-  void refresh_key_state();
+  // The keymap and the pointer's buttons, each asked of the server at most once a millisecond:
+  // the play loop reads several keys at each step, and each question is a round trip.
+  void refresh_keymap();
+  void refresh_pointer();
   bool has_window_manager();
 
   Display* display_;
   std::atomic<bool> broken_{false};
   std::array<unsigned char, 8> slot_keycodes_{};
   std::array<std::vector<unsigned char>, 256> vk_keycodes_;
+  // Cleared by every injection, which changes the state.
+  struct Freshness {
+    std::chrono::steady_clock::time_point asked{};
+    bool valid = false;
+    bool due();
+  };
   std::array<char, 32> keymap_{};
+  Freshness keymap_freshness_;
   unsigned int pointer_mask_ = 0;
-  std::chrono::steady_clock::time_point key_state_time_{};
-  bool key_state_valid_ = false;  // cleared by every injection, which changes the state
+  Freshness pointer_freshness_;
   unsigned long net_active_window_ = 0;
   unsigned long net_supporting_wm_check_ = 0;
 };
