@@ -4,12 +4,10 @@
 #include <map>
 #include <utility>
 
+#include "harmonica/note_order.h"
+
 namespace korrin::harmonica {
 namespace {
-
-bool by_start_then_pitch_down(const ExtractedNote& a, const ExtractedNote& b) {
-  return a.start != b.start ? a.start < b.start : a.pitch > b.pitch;
-}
 
 // Reduces one voice to its skyline; returns the notes kept, in start order.
 std::vector<ExtractedNote> skyline(std::vector<ExtractedNote> notes) {

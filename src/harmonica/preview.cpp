@@ -4,19 +4,9 @@
 #include <cstdlib>
 
 #include "harmonica/extraction.h"
+#include "harmonica/note_order.h"
 
 namespace korrin::harmonica {
-namespace {
-
-bool better_candidate(const ExtractedNote& candidate, const ExtractedNote& current) {
-  if (candidate.pitch != current.pitch) return candidate.pitch > current.pitch;
-  const double a = note_length(candidate), b = note_length(current);
-  if (a != b) return a > b;
-  return candidate.velocity >= current.velocity;
-}
-
-}  // namespace
-
 Envelope preview_envelope(double dur) {
   if (dur <= 1.25) return {dur, 0.5};
   const double fade = std::min(1.4, std::max(0.45, 0.28 * dur));
@@ -24,9 +14,7 @@ Envelope preview_envelope(double dur) {
 }
 
 Result<std::vector<PreviewNote>> preview_notes_from(std::vector<ExtractedNote> notes) {
-  std::stable_sort(notes.begin(), notes.end(), [](const ExtractedNote& a, const ExtractedNote& b) {
-    return a.start != b.start ? a.start < b.start : a.pitch > b.pitch;
-  });
+  std::stable_sort(notes.begin(), notes.end(), by_start_then_pitch_down);
 
   std::vector<ExtractedNote> accepted;
   for (std::size_t i = 0; i < notes.size();) {
@@ -44,7 +32,7 @@ Result<std::vector<PreviewNote>> preview_notes_from(std::vector<ExtractedNote> n
     for (std::size_t k = i; k < end; ++k) {
       if (near_only && std::abs(notes[k].pitch - accepted.back().pitch) > PREVIEW_MAX_LEAP)
         continue;
-      if (!chosen || better_candidate(notes[k], *chosen)) chosen = &notes[k];
+      if (!chosen || better_representative(notes[k], *chosen)) chosen = &notes[k];
     }
     if (note_length(*chosen) >= PREVIEW_MIN_LENGTH) accepted.push_back(*chosen);
     i = end;

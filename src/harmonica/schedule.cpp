@@ -4,24 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "harmonica/note_order.h"
+
 namespace korrin::harmonica {
-namespace {
-
-bool by_start_then_pitch_down(const ExtractedNote& a, const ExtractedNote& b) {
-  return a.start != b.start ? a.start < b.start : a.pitch > b.pitch;
-}
-
-// The cluster's representative: higher pitch, then longer, then the later one at equal or
-// greater velocity.
-bool better_in_cluster(const ExtractedNote& candidate, const ExtractedNote& current) {
-  if (candidate.pitch != current.pitch) return candidate.pitch > current.pitch;
-  const double a = note_length(candidate), b = note_length(current);
-  if (a != b) return a > b;
-  return candidate.velocity >= current.velocity;
-}
-
-}  // namespace
-
 std::optional<std::uint8_t> playable_pitch(int target, bool octave_fold,
                                            const HarmonicaKeyMap& map) {
   if (map.find(target)) return static_cast<std::uint8_t>(target);
@@ -60,7 +45,7 @@ Result<Schedule> build_schedule(const std::vector<ExtractedNote>& input,
     ExtractedNote chosen = notes[i];
     std::size_t j = i + 1;
     for (; j < notes.size() && notes[j].start - base <= CHORD_CLUSTER_WINDOW; ++j)
-      if (better_in_cluster(notes[j], chosen)) chosen = notes[j];
+      if (better_representative(notes[j], chosen)) chosen = notes[j];
     i = j;
 
     const int target = std::clamp(chosen.pitch + transpose, 0, 127);

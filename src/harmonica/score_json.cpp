@@ -2,31 +2,35 @@
 
 namespace korrin::harmonica {
 
+Json score_note_json(const ScoreNote& note) {
+  Json j;
+  j["t"] = json_number(note.t);
+  j["dur"] = json_number(note.dur);
+  j["pitch"] = note.pitch;
+  j["velocity"] = note.velocity;
+  return j;
+}
+
 Json score_notes_json(const std::vector<ScoreNote>& notes) {
   Json list = Json::array();
-  for (const auto& n : notes) {
-    Json j;
-    j["t"] = json_number(n.t);
-    j["dur"] = json_number(n.dur);
-    j["pitch"] = n.pitch;
-    j["velocity"] = n.velocity;
-    list.push_back(std::move(j));
-  }
+  for (const auto& n : notes) list.push_back(score_note_json(n));
   return Json{{"notes", std::move(list)}};
+}
+
+Json preview_note_json(const PreviewNote& note) {
+  Json j;
+  j["t"] = json_number(note.t);
+  j["dur"] = json_number(note.dur);
+  j["name"] = note.name;
+  j["hold"] = json_number(note.hold);
+  j["fade"] = json_number(note.fade);
+  j["pitch"] = note.pitch;
+  return j;
 }
 
 Json preview_notes_json(const std::vector<PreviewNote>& notes) {
   Json list = Json::array();
-  for (const auto& n : notes) {
-    Json j;
-    j["t"] = json_number(n.t);
-    j["dur"] = json_number(n.dur);
-    j["name"] = n.name;
-    j["hold"] = json_number(n.hold);
-    j["fade"] = json_number(n.fade);
-    j["pitch"] = n.pitch;
-    list.push_back(std::move(j));
-  }
+  for (const auto& n : notes) list.push_back(preview_note_json(n));
   return Json{{"notes", std::move(list)}};
 }
 

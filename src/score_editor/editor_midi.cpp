@@ -7,6 +7,7 @@
 #include "common/utf8.h"
 #include "harmonica/analysis.h"
 #include "harmonica/extraction.h"
+#include "harmonica/score_json.h"
 #include "harmonica/score_midi_writer.h"
 
 namespace korrin::score_editor {
@@ -87,17 +88,7 @@ Result<std::vector<std::uint8_t>> harmonica_editor_export_midi(const std::vector
 }
 
 Json editor_import_json(const EditorImport& imported) {
-  Json list = Json::array();
-  for (const auto& n : imported.notes) {
-    Json j;
-    j["t"] = json_number(n.t);
-    j["dur"] = json_number(n.dur);
-    j["pitch"] = n.pitch;
-    j["velocity"] = n.velocity;
-    list.push_back(std::move(j));
-  }
-  Json out;
-  out["notes"] = std::move(list);
+  Json out = harmonica::score_notes_json(imported.notes);
   out["bpm"] = json_number(imported.bpm);
   out["title"] = imported.title;
   return out;
