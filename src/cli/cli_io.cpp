@@ -24,6 +24,16 @@ Result<std::vector<std::uint8_t>> read_input_file(const std::string& path) {
 
 void print_json(const Json& value) { std::cout << value.dump() << '\n'; }
 
+void print_json_list(const std::string& key, std::size_t count,
+                     const std::function<Json(std::size_t)>& item, const Json& trailing) {
+  std::cout << '{' << Json(key).dump() << ":[";
+  for (std::size_t i = 0; i < count; ++i) std::cout << (i ? "," : "") << item(i).dump();
+  std::cout << ']';
+  for (const auto& [name, value] : trailing.items())
+    std::cout << ',' << Json(name).dump() << ':' << value.dump();
+  std::cout << "}\n";
+}
+
 void fail(const std::string& text) {
   std::cerr << text << '\n';
   exit_code() = kExitFailure;

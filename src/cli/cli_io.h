@@ -4,6 +4,7 @@
 // of stderr and exit 1; bad usage exit 2).
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ int& exit_code();
 Result<std::vector<std::uint8_t>> read_input_file(const std::string& path);
 
 void print_json(const Json& value);
+// Prints {"<key>":[item(0),...,item(count-1)]} followed by the fields of `trailing`, one item at a
+// time, so that a long list is never held as JSON in memory.
+void print_json_list(const std::string& key, std::size_t count,
+                     const std::function<Json(std::size_t)>& item,
+                     const Json& trailing = Json::object());
 // Prints the error text on stderr and sets the failure exit code.
 void fail(const std::string& text);
 

@@ -30,37 +30,33 @@ struct Options {
   std::string title;
 };
 
-Json extracted_notes_json(const std::vector<ExtractedNote>& notes) {
-  Json list = Json::array();
-  for (const auto& n : notes) {
-    Json j;
-    j["start"] = json_number(n.start);
-    j["end"] = json_number(n.end);
-    j["pitch"] = n.pitch;
-    j["velocity"] = n.velocity;
-    list.push_back(std::move(j));
-  }
-  return Json{{"notes", std::move(list)}};
+Json extracted_note_json(const ExtractedNote& n) {
+  Json j;
+  j["start"] = json_number(n.start);
+  j["end"] = json_number(n.end);
+  j["pitch"] = n.pitch;
+  j["velocity"] = n.velocity;
+  return j;
 }
 
-Json schedule_json(const Schedule& schedule) {
-  Json events = Json::array();
-  for (std::size_t i = 0; i < schedule.events.size(); ++i) {
-    const auto& e = schedule.events[i];
-    Json j;
-    j["start"] = json_number(e.start);
-    j["duration"] = json_number(e.duration);
-    j["hold"] = json_number(hold_time(schedule.events, i));
-    j["slot"] = e.slot;
-    Json buttons = Json::array();
-    for (auto b : e.buttons) buttons.push_back(static_cast<int>(b));
-    j["buttons"] = std::move(buttons);
-    events.push_back(std::move(j));
-  }
-  Json out;
-  out["events"] = std::move(events);
-  out["total"] = json_number(schedule.total);
-  return out;
+Json scheduled_event_json(const Schedule& schedule, std::size_t i) {
+  const auto& e = schedule.events[i];
+  Json j;
+  j["start"] = json_number(e.start);
+  j["duration"] = json_number(e.duration);
+  j["hold"] = json_number(hold_time(schedule.events, i));
+  j["slot"] = e.slot;
+  Json buttons = Json::array();
+  for (auto b : e.buttons) buttons.push_back(static_cast<int>(b));
+  j["buttons"] = std::move(buttons);
+  return j;
+}
+
+// Prints a successful list as {"<key>":[...]} item by item, or fails with its error.
+template <class T, class ItemJson>
+void print_list(const Result<std::vector<T>>& result, const char* key, ItemJson item_json) {
+  if (!result) return fail(result.error());
+  print_json_list(key, result->size(), [&](std::size_t i) { return item_json((*result)[i]); });
 }
 
 // Runs `body` on the bytes of the input file, or fails with the reading error.
@@ -98,9 +94,9 @@ void add_score_commands(CLI::App& app) {
   add_extraction_flags(extract, o->extraction);
   extract->callback([o] {
     with_file(o->file, [&](const auto& bytes) {
-      print_result(
+      print_list(
           extract_notes(bytes, o->extraction.melody, static_cast<std::uint8_t>(o->extraction.bass)),
-          extracted_notes_json);
+          "notes", extracted_note_json);
     });
   });
 
@@ -108,9 +104,11 @@ void add_score_commands(CLI::App& app) {
   add_extraction_flags(notes, o->extraction);
   notes->callback([o] {
     with_file(o->file, [&](const auto& bytes) {
-      print_result(
-          extract_notes(bytes, o->extraction.melody, static_cast<std::uint8_t>(o->extraction.bass)),
-          [](const auto& n) { return score_notes_json(to_score_notes(n)); });
+      auto extracted =
+          extract_notes(bytes, o->extraction.melody, static_cast<std::uint8_t>(o->extraction.bass));
+      if (!extracted) return fail(extracted.error());
+      print_list(Result<std::vector<ScoreNote>>(to_score_notes(*extracted)), "notes",
+                 score_note_json);
     });
   });
 
@@ -124,9 +122,9 @@ void add_score_commands(CLI::App& app) {
   add_extraction_flags(preview, o->extraction);
   preview->callback([o] {
     with_file(o->file, [&](const auto& bytes) {
-      print_result(build_preview_notes(bytes, o->extraction.melody,
-                                       static_cast<std::uint8_t>(o->extraction.bass)),
-                   preview_notes_json);
+      print_list(build_preview_notes(bytes, o->extraction.melody,
+                                     static_cast<std::uint8_t>(o->extraction.bass)),
+                 "notes", preview_note_json);
     });
   });
 
@@ -134,7 +132,11 @@ void add_score_commands(CLI::App& app) {
   add_schedule_flags(schedule, o->schedule);
   schedule->callback([o] {
     with_file(o->file, [&](const auto& bytes) {
-      print_result(schedule_from_flags(bytes, o->schedule), schedule_json);
+      auto s = schedule_from_flags(bytes, o->schedule);
+      if (!s) return fail(s.error());
+      print_json_list(
+          "events", s->events.size(), [&](std::size_t i) { return scheduled_event_json(*s, i); },
+          Json{{"total", json_number(s->total)}});
     });
   });
 
