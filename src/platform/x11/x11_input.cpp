@@ -156,7 +156,7 @@ bool X11Input::pointer_button(PointerButton button, bool down) {
 
 bool X11Input::Freshness::due() {
   const auto now = std::chrono::steady_clock::now();
-  if (valid && now - asked < std::chrono::milliseconds(1)) return false;
+  if (valid && now - asked < std::chrono::milliseconds(4)) return false;
   asked = now;
   valid = true;
   return true;

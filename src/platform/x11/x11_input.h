@@ -44,8 +44,9 @@ class X11Input : public Input {
  private:
   explicit X11Input(Display* display);
   bool sent();
-  // The keymap and the pointer's buttons, each asked of the server at most once a millisecond:
-  // the play loop reads several keys at each step, and each question is a round trip.
+  // The keymap and the pointer's buttons, each asked of the server at most every 4 ms: the play
+  // loop reads the stop hotkey at every 1 ms step and several keys at others, and each question
+  // is a round trip. A key is still seen within 4 ms, well inside the loop's 30 ms for a stop.
   void refresh_keymap();
   void refresh_pointer();
   bool has_window_manager();
