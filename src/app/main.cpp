@@ -45,22 +45,22 @@ std::filesystem::path app_data_dir() {
 }
 
 platform::WindowSpec main_window_spec() {
-  platform::WindowSpec spec;
-  spec.label = std::string(shell::kMainWindow);
-  spec.page = "index.html";
-  spec.title = shell::kProductName;
-  spec.inner_size = {1000, 760};
-  spec.resizable = false;
-  spec.maximizable = false;
-  spec.decorations = false;
-  spec.transparent = true;
-  spec.shadow = false;
-  spec.focused = true;
-  spec.browser_arguments =
+  platform::WindowSpec window_spec;
+  window_spec.label = std::string(shell::kMainWindow);
+  window_spec.page = "index.html";
+  window_spec.title = shell::kProductName;
+  window_spec.inner_size = {1000, 760};
+  window_spec.resizable = false;
+  window_spec.maximizable = false;
+  window_spec.decorations = false;
+  window_spec.transparent = true;
+  window_spec.shadow = false;
+  window_spec.focused = true;
+  window_spec.browser_arguments =
       "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection,CalculateNativeWinOcclusion "
       "--disable-background-timer-throttling --disable-renderer-backgrounding "
       "--disable-backgrounding-occluded-windows";
-  return spec;
+  return window_spec;
 }
 
 // Wakes the main loop's thread whenever the worker pool has finished, so shutdown can keep
@@ -183,9 +183,9 @@ int main(int argc, char** argv) {
     local_files.allow(*maps);
 
   if (automation) {
-    platform::WindowSpec spec = main_window_spec();
-    spec.label = automation_label;
-    host.set_automation_window(spec);
+    platform::WindowSpec window_spec = main_window_spec();
+    window_spec.label = automation_label;
+    host.set_automation_window(window_spec);
   } else {
     auto created = host.create(main_window_spec());
     if (!created) {

@@ -134,26 +134,27 @@ Status BubbleWindows::create(const BubbleRequest& request) {
   const LogicalPoint position = request.remember_position && stored != state_.positions.end()
                                     ? fit_bubble(stored->second, size, view)
                                     : default_bubble_position(id, size, view);
-  platform::WindowSpec spec;
-  spec.label = label;
-  spec.page = "/bubble.html#" + id + "/" + skin_of(request.skin);
-  spec.title = request.title.value_or("悬浮窗");
-  spec.inner_size = size;
-  spec.position = position;
-  spec.resizable = false;
-  spec.maximizable = false;
-  spec.decorations = false;
-  spec.shadow = false;
-  spec.transparent = true;
-  spec.always_on_top = true;
-  spec.skip_taskbar = true;
-  spec.focused = false;
-  spec.browser_arguments = kBrowserArguments;
-  spec.init_scripts = {kVisibilityOverride, theme_script(theme_of(request.theme), request.dark),
-                       shell::main_lock_script()};
+  platform::WindowSpec window_spec;
+  window_spec.label = label;
+  window_spec.page = "/bubble.html#" + id + "/" + skin_of(request.skin);
+  window_spec.title = request.title.value_or("悬浮窗");
+  window_spec.inner_size = size;
+  window_spec.position = position;
+  window_spec.resizable = false;
+  window_spec.maximizable = false;
+  window_spec.decorations = false;
+  window_spec.shadow = false;
+  window_spec.transparent = true;
+  window_spec.always_on_top = true;
+  window_spec.skip_taskbar = true;
+  window_spec.focused = false;
+  window_spec.browser_arguments = kBrowserArguments;
+  window_spec.init_scripts = {kVisibilityOverride,
+                              theme_script(theme_of(request.theme), request.dark),
+                              shell::main_lock_script()};
   // Different runtime switches need a web view profile of their own.
-  spec.profile = "bubble";
-  auto window = host_.create(spec);
+  window_spec.profile = "bubble";
+  auto window = host_.create(window_spec);
   if (!window) return Error{"创建悬浮窗失败: " + window.error()};
   (void)(*window)->evaluate_script(shell::main_lock_script());
   state_.open.insert(id);

@@ -98,7 +98,7 @@ class WindowHost {
   virtual std::shared_ptr<Window> find(std::string_view label) = 0;
   virtual std::vector<std::shared_ptr<Window>> windows() = 0;
   // Fails when a window with the label exists already.
-  virtual Result<std::shared_ptr<Window>> create(const WindowSpec& spec) = 0;
+  virtual Result<std::shared_ptr<Window>> create(const WindowSpec& window_spec) = 0;
 
   // In the system's order.
   virtual Result<std::vector<Monitor>> monitors() = 0;

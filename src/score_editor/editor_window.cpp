@@ -49,21 +49,21 @@ Status EditorWindow::open(const EditorWindowRequest& request, EventSink& events)
 }
 
 Status EditorWindow::create(const std::string& local_id) {
-  platform::WindowSpec spec;
-  spec.label = std::string(shell::kEditorWindow);
-  spec.page = local_id.empty() ? "editor.html" : "editor.html?localId=" + local_id;
-  spec.title = "制作曲谱";
-  spec.inner_size = {1180, 760};
-  spec.min_inner_size = platform::LogicalSize{960, 640};
-  spec.centered = true;
-  spec.resizable = true;
-  spec.maximizable = true;
-  spec.decorations = false;
-  spec.transparent = true;
-  spec.shadow = false;
-  spec.focused = true;
-  spec.browser_arguments = kBrowserArguments;
-  auto window = host_.create(spec);
+  platform::WindowSpec window_spec;
+  window_spec.label = std::string(shell::kEditorWindow);
+  window_spec.page = local_id.empty() ? "editor.html" : "editor.html?localId=" + local_id;
+  window_spec.title = "制作曲谱";
+  window_spec.inner_size = {1180, 760};
+  window_spec.min_inner_size = platform::LogicalSize{960, 640};
+  window_spec.centered = true;
+  window_spec.resizable = true;
+  window_spec.maximizable = true;
+  window_spec.decorations = false;
+  window_spec.transparent = true;
+  window_spec.shadow = false;
+  window_spec.focused = true;
+  window_spec.browser_arguments = kBrowserArguments;
+  auto window = host_.create(window_spec);
   if (!window) return Error{"打开制作窗口失败: " + window.error()};
   (void)(*window)->evaluate_script(shell::editor_key_script());
   return ok_status();

@@ -45,9 +45,9 @@ TEST(AppWiring, RegistersEveryCommandExceptTheSiteAndUpdateOnes) {
 TEST(AppWiring, ClosingTheMainWindowStopsThePerformanceAndClosesTheOthers) {
   WiredApp app;
   for (const char* label : {"main", "bubble-demo", "bubble-harmonica", "score-editor"}) {
-    platform::WindowSpec spec;
-    spec.label = label;
-    ASSERT_TRUE(app.windows.create(spec).ok());
+    platform::WindowSpec window_spec;
+    window_spec.label = label;
+    ASSERT_TRUE(app.windows.create(window_spec).ok());
   }
   close_main_window_dependents(app.state, app.windows);
   EXPECT_TRUE(app.state.get<ingame::PlayControl>().stop_requested);

@@ -112,21 +112,21 @@ TEST(BubbleWindows, PageAndScriptsFollowTheNormalisedSkinAndTheme) {
   r.theme = "Light";
   r.dark = true;
   ASSERT_TRUE(bubbles.create(r).ok());
-  const platform::WindowSpec& spec = f.host.fake("bubble-demo")->spec();
-  EXPECT_EQ(spec.page, "/bubble.html#demo/rainbow");
-  EXPECT_EQ(spec.title, "悬浮窗");
-  ASSERT_EQ(spec.init_scripts.size(), 3u);
-  EXPECT_EQ(spec.init_scripts[1],
+  const platform::WindowSpec& window_spec = f.host.fake("bubble-demo")->window_spec();
+  EXPECT_EQ(window_spec.page, "/bubble.html#demo/rainbow");
+  EXPECT_EQ(window_spec.title, "悬浮窗");
+  ASSERT_EQ(window_spec.init_scripts.size(), 3u);
+  EXPECT_EQ(window_spec.init_scripts[1],
             "try { localStorage.setItem('theme', 'dark'); } catch (e) {}\n"
             "document.documentElement.classList.toggle('dark', true);");
-  EXPECT_FALSE(spec.focused);
-  EXPECT_TRUE(spec.always_on_top);
-  EXPECT_TRUE(spec.skip_taskbar);
+  EXPECT_FALSE(window_spec.focused);
+  EXPECT_TRUE(window_spec.always_on_top);
+  EXPECT_TRUE(window_spec.skip_taskbar);
 
   r.id = "other";
   r.skin = "neon";
   ASSERT_TRUE(bubbles.create(r).ok());
-  EXPECT_EQ(f.host.fake("bubble-other")->spec().page, "/bubble.html#other/default");
+  EXPECT_EQ(f.host.fake("bubble-other")->window_spec().page, "/bubble.html#other/default");
 }
 
 TEST(BubbleWindows, RemembersFittedPlacesAcrossRestartsAndSkipsImpossibleOnes) {

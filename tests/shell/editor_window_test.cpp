@@ -41,12 +41,12 @@ TEST(EditorWindow, RejectsIdsThatCannotGoIntoThePageAddress) {
 TEST(EditorWindow, OpensForALocalScoreOrANewOne) {
   Fixture f;
   ASSERT_TRUE(f.editor.open({"", false}, f.sink).ok());
-  EXPECT_EQ(f.host.fake("score-editor")->spec().page, "editor.html");
+  EXPECT_EQ(f.host.fake("score-editor")->window_spec().page, "editor.html");
   (void)f.host.find("score-editor")->destroy();
   ASSERT_TRUE(f.editor.open({"Song-1", false}, f.sink).ok());
   const auto window = f.host.fake("score-editor");
-  EXPECT_EQ(window->spec().page, "editor.html?localId=Song-1");
-  EXPECT_EQ(window->spec().title, "制作曲谱");
+  EXPECT_EQ(window->window_spec().page, "editor.html?localId=Song-1");
+  EXPECT_EQ(window->window_spec().title, "制作曲谱");
   EXPECT_EQ(window->evaluated_scripts().size(), 1u);
 }
 
@@ -62,7 +62,7 @@ TEST(EditorWindow, AnOpenEditorIsFocusedAndAskedToGiveWay) {
   EXPECT_EQ(f.sink.events[0].second, Json("b"));
   EXPECT_EQ(window->focus_count(), 2);
   EXPECT_EQ(f.host.fake("score-editor"), window);
-  EXPECT_EQ(window->spec().page, "editor.html?localId=a");
+  EXPECT_EQ(window->window_spec().page, "editor.html?localId=a");
 }
 
 TEST(EditorWindow, AfterCloseWaitsForTheOldWindowThenOpens) {
@@ -76,7 +76,7 @@ TEST(EditorWindow, AfterCloseWaitsForTheOldWindowThenOpens) {
   ASSERT_TRUE(f.editor.open({"a", false}, f.sink).ok());
   ASSERT_TRUE(f.editor.open({"c", true}, f.sink).ok());
   EXPECT_EQ(f.sleeps, 3);
-  EXPECT_EQ(f.host.fake("score-editor")->spec().page, "editor.html?localId=c");
+  EXPECT_EQ(f.host.fake("score-editor")->window_spec().page, "editor.html?localId=c");
 }
 
 TEST(EditorWindow, AfterCloseGivesUpOnAnEditorThatStaysOpen) {

@@ -19,11 +19,11 @@ const Monitor kRightOfIt{{1920, 0}, {1920, 1080}, 1.0};
 struct Fixture {
   Fixture(std::vector<Monitor> monitors, std::optional<std::size_t> primary) {
     host.set_monitors(std::move(monitors), primary);
-    platform::WindowSpec spec;
-    spec.label = "main";
-    spec.inner_size = {1000, 760};
-    spec.position = LogicalPoint{3, 4};
-    auto created = host.create(spec);
+    platform::WindowSpec window_spec;
+    window_spec.label = "main";
+    window_spec.inner_size = {1000, 760};
+    window_spec.position = LogicalPoint{3, 4};
+    auto created = host.create(window_spec);
     window = host.fake("main");
   }
   std::filesystem::path file() const { return dir.path() / kMainWindowPositionFile; }

@@ -4,9 +4,9 @@
 
 namespace korrin::platform::fake {
 
-FakeWindow::FakeWindow(WindowSpec spec, PhysicalPoint position, PhysicalSize size, double scale,
-                       FakeWindowHost& host)
-    : spec_(std::move(spec)), position_(position), size_(size), scale_(scale), host_(host) {}
+FakeWindow::FakeWindow(WindowSpec window_spec, PhysicalPoint position, PhysicalSize size,
+                       double scale, FakeWindowHost& host)
+    : spec_(std::move(window_spec)), position_(position), size_(size), scale_(scale), host_(host) {}
 
 Result<PhysicalPoint> FakeWindow::outer_position() const {
   std::lock_guard lock(mutex_);
@@ -150,28 +150,29 @@ std::vector<std::shared_ptr<Window>> FakeWindowHost::windows() {
   return all;
 }
 
-Result<std::shared_ptr<Window>> FakeWindowHost::create(const WindowSpec& spec) {
+Result<std::shared_ptr<Window>> FakeWindowHost::create(const WindowSpec& window_spec) {
   std::lock_guard lock(mutex_);
   if (create_failure_) {
     Error failure{*create_failure_};
     create_failure_.reset();
     return failure;
   }
-  if (windows_.contains(spec.label)) return Error{"a window labelled " + spec.label + " exists"};
+  if (windows_.contains(window_spec.label))
+    return Error{"a window labelled " + window_spec.label + " exists"};
   const double scale = new_window_scale_;
-  const PhysicalSize size{static_cast<int>(std::lround(spec.inner_size.width * scale)),
-                          static_cast<int>(std::lround(spec.inner_size.height * scale))};
+  const PhysicalSize size{static_cast<int>(std::lround(window_spec.inner_size.width * scale)),
+                          static_cast<int>(std::lround(window_spec.inner_size.height * scale))};
   PhysicalPoint position;
-  if (spec.position) {
-    position = {static_cast<int>(std::lround(spec.position->x * scale)),
-                static_cast<int>(std::lround(spec.position->y * scale))};
-  } else if (spec.centered && primary_) {
+  if (window_spec.position) {
+    position = {static_cast<int>(std::lround(window_spec.position->x * scale)),
+                static_cast<int>(std::lround(window_spec.position->y * scale))};
+  } else if (window_spec.centered && primary_) {
     const Monitor& m = monitors_[*primary_];
     position = {m.position.x + (m.size.width - size.width) / 2,
                 m.position.y + (m.size.height - size.height) / 2};
   }
-  auto window = std::make_shared<FakeWindow>(spec, position, size, scale, *this);
-  windows_.emplace(spec.label, window);
+  auto window = std::make_shared<FakeWindow>(window_spec, position, size, scale, *this);
+  windows_.emplace(window_spec.label, window);
   return std::shared_ptr<Window>(window);
 }
 

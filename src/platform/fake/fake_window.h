@@ -13,7 +13,7 @@ namespace korrin::platform::fake {
 
 class FakeWindow final : public Window {
  public:
-  FakeWindow(WindowSpec spec, PhysicalPoint position, PhysicalSize size, double scale,
+  FakeWindow(WindowSpec window_spec, PhysicalPoint position, PhysicalSize size, double scale,
              class FakeWindowHost& host);
 
   const std::string& label() const override { return spec_.label; }
@@ -32,7 +32,7 @@ class FakeWindow final : public Window {
   Status evaluate_script(const std::string& script) override;
 
   // What the test sets and reads.
-  const WindowSpec& spec() const { return spec_; }
+  const WindowSpec& window_spec() const { return spec_; }
   void place_at(PhysicalPoint position);
   void set_minimized(bool minimized);
   void set_scale(double scale);
@@ -62,7 +62,7 @@ class FakeWindowHost final : public WindowHost {
  public:
   std::shared_ptr<Window> find(std::string_view label) override;
   std::vector<std::shared_ptr<Window>> windows() override;
-  Result<std::shared_ptr<Window>> create(const WindowSpec& spec) override;
+  Result<std::shared_ptr<Window>> create(const WindowSpec& window_spec) override;
   Result<std::vector<Monitor>> monitors() override;
   Result<std::optional<Monitor>> primary_monitor() override;
 

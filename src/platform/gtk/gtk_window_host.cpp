@@ -224,43 +224,44 @@ void* GtkWindowHost::on_automation_view(void*, GtkWindowHost* host) {
   return std::static_pointer_cast<GtkWebWindow>(*created)->view();
 }
 
-Result<std::shared_ptr<Window>> GtkWindowHost::create(const WindowSpec& spec) {
-  return run_on_main([this, &spec] { return create_on_main(spec, false); });
+Result<std::shared_ptr<Window>> GtkWindowHost::create(const WindowSpec& window_spec) {
+  return run_on_main([this, &window_spec] { return create_on_main(window_spec, false); });
 }
 
-Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& spec,
+Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& window_spec,
                                                               bool for_automation) {
-  if (find(spec.label)) return Error{"a window labelled " + spec.label + " exists"};
+  if (find(window_spec.label)) return Error{"a window labelled " + window_spec.label + " exists"};
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(widget);
-  gtk_window_set_title(window, spec.title.c_str());
-  gtk_window_set_default_size(window, static_cast<int>(spec.inner_size.width),
-                              static_cast<int>(spec.inner_size.height));
-  if (spec.min_inner_size) {
+  gtk_window_set_title(window, window_spec.title.c_str());
+  gtk_window_set_default_size(window, static_cast<int>(window_spec.inner_size.width),
+                              static_cast<int>(window_spec.inner_size.height));
+  if (window_spec.min_inner_size) {
     GdkGeometry geometry{};
-    geometry.min_width = static_cast<int>(spec.min_inner_size->width);
-    geometry.min_height = static_cast<int>(spec.min_inner_size->height);
+    geometry.min_width = static_cast<int>(window_spec.min_inner_size->width);
+    geometry.min_height = static_cast<int>(window_spec.min_inner_size->height);
     gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
-  gtk_window_set_resizable(window, spec.resizable);
-  gtk_window_set_decorated(window, spec.decorations);
-  gtk_window_set_keep_above(window, spec.always_on_top);
-  gtk_window_set_skip_taskbar_hint(window, spec.skip_taskbar);
-  gtk_window_set_skip_pager_hint(window, spec.skip_taskbar);
-  if (!spec.focused) {
+  gtk_window_set_resizable(window, window_spec.resizable);
+  gtk_window_set_decorated(window, window_spec.decorations);
+  gtk_window_set_keep_above(window, window_spec.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, window_spec.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, window_spec.skip_taskbar);
+  if (!window_spec.focused) {
     gtk_window_set_focus_on_map(window, FALSE);
     gtk_window_set_accept_focus(window, FALSE);
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
   }
-  if (spec.transparent) {
+  if (window_spec.transparent) {
     gtk_widget_set_app_paintable(widget, TRUE);
     if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) {
       gtk_widget_set_visual(widget, rgba);
     }
   }
-  if (spec.position) {
-    gtk_window_move(window, static_cast<int>(spec.position->x), static_cast<int>(spec.position->y));
-  } else if (spec.centered) {
+  if (window_spec.position) {
+    gtk_window_move(window, static_cast<int>(window_spec.position->x),
+                    static_cast<int>(window_spec.position->y));
+  } else if (window_spec.centered) {
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   }
 
@@ -268,9 +269,9 @@ Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& 
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler,
                                                                          nullptr);
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
-  connect(content, signal.c_str(), on_script_message, this, spec.label);
+  connect(content, signal.c_str(), on_script_message, this, window_spec.label);
   std::vector<std::string> scripts = {page_bridge_script()};
-  scripts.insert(scripts.end(), spec.init_scripts.begin(), spec.init_scripts.end());
+  scripts.insert(scripts.end(), window_spec.init_scripts.begin(), window_spec.init_scripts.end());
   for (const std::string& source : scripts) {
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -279,13 +280,13 @@ Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& 
     webkit_user_script_unref(script);
   }
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", context_for(spec.profile), "user-content-manager",
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context_for(window_spec.profile), "user-content-manager",
       content, "is-controlled-by-automation", for_automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_web_view_set_zoom_level(view, zoom_for_text_scale(desktop_text_scale()));
-  if (spec.transparent) {
+  if (window_spec.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
   }
@@ -295,23 +296,23 @@ Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& 
   }
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
 
-  auto web_window = std::make_shared<GtkWebWindow>(*this, spec.label, widget, view);
+  auto web_window = std::make_shared<GtkWebWindow>(*this, window_spec.label, widget, view);
   {
     std::lock_guard lock(windows_mutex_);
-    windows_[spec.label] = web_window;
+    windows_[window_spec.label] = web_window;
   }
-  connect(widget, "delete-event", on_delete, this, spec.label);
-  connect(widget, "configure-event", on_configure, this, spec.label);
-  connect(widget, "window-state-event", on_state, this, spec.label);
-  connect(widget, "destroy", on_destroy, this, spec.label);
+  connect(widget, "delete-event", on_delete, this, window_spec.label);
+  connect(widget, "configure-event", on_configure, this, window_spec.label);
+  connect(widget, "window-state-event", on_state, this, window_spec.label);
+  connect(widget, "destroy", on_destroy, this, window_spec.label);
 
   if (!for_automation) {
-    std::string page = spec.page;
+    std::string page = window_spec.page;
     while (!page.empty() && page.front() == '/') page.erase(0, 1);
     webkit_web_view_load_uri(view, ("app://localhost/" + page).c_str());
   }
   gtk_widget_show_all(widget);
-  if (spec.focused) gtk_window_present(window);
+  if (window_spec.focused) gtk_window_present(window);
   return std::shared_ptr<Window>(web_window);
 }
 

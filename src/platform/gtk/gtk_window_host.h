@@ -57,7 +57,7 @@ class GtkWindowHost final : public WindowHost {
 
   std::shared_ptr<Window> find(std::string_view label) override;
   std::vector<std::shared_ptr<Window>> windows() override;
-  Result<std::shared_ptr<Window>> create(const WindowSpec& spec) override;
+  Result<std::shared_ptr<Window>> create(const WindowSpec& window_spec) override;
   Result<std::vector<Monitor>> monitors() override;
   Result<std::optional<Monitor>> primary_monitor() override;
   void lock_around_window_work(std::mutex& mutex) override;
@@ -68,13 +68,14 @@ class GtkWindowHost final : public WindowHost {
   // Used by the windows themselves.
   const HostCallbacks& callbacks() const { return callbacks_; }
   void forget(const std::string& label);
-  // The window an automation session asks for: a window of this spec, with a view the session
+  // The window an automation session asks for: a window made as described, with a view the session
   // controls. Without automation the program creates its windows itself.
-  void set_automation_window(WindowSpec spec) { automation_spec_ = std::move(spec); }
+  void set_automation_window(WindowSpec window_spec) { automation_spec_ = std::move(window_spec); }
 
  private:
   WebKitWebContext* context_for(const std::string& profile);
-  Result<std::shared_ptr<Window>> create_on_main(const WindowSpec& spec, bool for_automation);
+  Result<std::shared_ptr<Window>> create_on_main(const WindowSpec& window_spec,
+                                                 bool for_automation);
   static void on_automation_started(WebKitWebContext* context, void* session, GtkWindowHost* host);
   static void* on_automation_view(void* session, GtkWindowHost* host);
 
