@@ -101,15 +101,20 @@ void BubbleWindows::remember_locked(const std::string& id) {
   state_.positions[id] = fit_bubble(logical, size, look_at_main_window(host_));
 }
 
+std::unique_lock<std::mutex> BubbleWindows::lock_with_positions() {
+  host_.lock_around_window_work(state_.mutex);
+  std::unique_lock lock(state_.mutex, std::adopt_lock);
+  load_positions_if_empty();
+  return lock;
+}
+
 Status BubbleWindows::create(const BubbleRequest& request) {
   if (auto valid = check_bubble_id(request.id); !valid) return valid;
   const std::string& id = request.id;
   const std::string label = bubble_label(id);
   const LogicalSize size = size_of(request);
 
-  host_.lock_around_window_work(state_.mutex);
-  std::lock_guard lock(state_.mutex, std::adopt_lock);
-  load_positions_if_empty();
+  const auto lock = lock_with_positions();
   state_.remember[id] = request.remember_position;
 
   if (auto existing = host_.find(label)) {
@@ -163,9 +168,7 @@ Status BubbleWindows::create(const BubbleRequest& request) {
 
 Status BubbleWindows::close(const std::string& id) {
   if (auto valid = check_bubble_id(id); !valid) return valid;
-  host_.lock_around_window_work(state_.mutex);
-  std::lock_guard lock(state_.mutex, std::adopt_lock);
-  load_positions_if_empty();
+  const auto lock = lock_with_positions();
   remember_locked(id);
   save_positions();
   if (auto window = host_.find(bubble_label(id))) {
@@ -177,18 +180,14 @@ Status BubbleWindows::close(const std::string& id) {
 
 Status BubbleWindows::remember(const std::string& id) {
   if (auto valid = check_bubble_id(id); !valid) return valid;
-  host_.lock_around_window_work(state_.mutex);
-  std::lock_guard lock(state_.mutex, std::adopt_lock);
-  load_positions_if_empty();
+  const auto lock = lock_with_positions();
   remember_locked(id);
   save_positions();
   return ok_status();
 }
 
 void BubbleWindows::close_all() {
-  host_.lock_around_window_work(state_.mutex);
-  std::lock_guard lock(state_.mutex, std::adopt_lock);
-  load_positions_if_empty();
+  const auto lock = lock_with_positions();
   for (const auto& window : host_.windows()) {
     if (!shell::is_bubble_label(window->label())) continue;
     const std::string id = window->label().substr(shell::kBubblePrefix.size());

@@ -2,6 +2,7 @@
 // Opening, closing and remembering the places of bubble windows: small frameless, transparent,
 // always-on-top windows over the game. Places survive restarts in bubble-positions.json.
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,9 @@ class BubbleWindows {
   void close_all();
 
  private:
+  // Takes the state's lock (serving the main thread meanwhile when called on it) and loads the
+  // stored positions if they are not loaded yet.
+  std::unique_lock<std::mutex> lock_with_positions();
   // These run with the state's lock held.
   void load_positions_if_empty();
   void remember_locked(const std::string& id);
