@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/ui_assets.h"
 #include "platform/gtk/gtk_window_host.h"
@@ -56,6 +57,7 @@ platform::WindowSpec main_window_spec() {
   window_spec.transparent = true;
   window_spec.shadow = false;
   window_spec.focused = true;
+  window_spec.refit_zoom_on_scale_change = true;
   window_spec.browser_arguments =
       "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection,CalculateNativeWinOcclusion "
       "--disable-background-timer-throttling --disable-renderer-backgrounding "
@@ -79,18 +81,24 @@ void join_workers_while_serving_main(asio::thread_pool& workers) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any other thread exists, so that the performance thread inherits it; a second
+  // instance does it too.
+  platform::prepare_process_timing();
   const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
-  // Automation (WebDriver) mode: the driver asks for the window; "--automation-window=LABEL"
-  // gives it another label than "main", so tests can act as any kind of window.
+  // Automation (WebDriver) mode: the driver asks for the windows. "--automation-window=LABEL"
+  // (repeatable) names the windows it gets, in order, so tests can act as any kind of window;
+  // without it the driver gets the main window.
   bool automation = false;
-  std::string automation_label(shell::kMainWindow);
+  std::vector<std::string> automation_labels;
   for (std::string_view argument : arguments.subspan(1)) {
     if (argument == "--automation") automation = true;
     if (argument.starts_with("--automation-window=")) {
       automation = true;
-      automation_label = argument.substr(std::string_view("--automation-window=").size());
+      automation_labels.emplace_back(
+          argument.substr(std::string_view("--automation-window=").size()));
     }
   }
+  if (automation_labels.empty()) automation_labels.emplace_back(shell::kMainWindow);
 
   gtk_init(&argc, &argv);
   gtkp::mark_main_thread();
@@ -183,9 +191,12 @@ int main(int argc, char** argv) {
     local_files.allow(*maps);
 
   if (automation) {
-    platform::WindowSpec window_spec = main_window_spec();
-    window_spec.label = automation_label;
-    host.set_automation_window(window_spec);
+    std::vector<platform::WindowSpec> window_specs;
+    for (const std::string& label : automation_labels) {
+      window_specs.push_back(main_window_spec());
+      window_specs.back().label = label;
+    }
+    host.set_automation_windows(std::move(window_specs));
   } else {
     auto created = host.create(main_window_spec());
     if (!created) {
@@ -198,5 +209,6 @@ int main(int argc, char** argv) {
 
   gtk_main();
   join_workers_while_serving_main(workers);
+  shell::end_performance(state);
   return 0;
 }

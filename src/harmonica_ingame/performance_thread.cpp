@@ -15,11 +15,7 @@ constexpr auto kStopPoll = 20ms;
 
 }  // namespace
 
-PerformanceThread::~PerformanceThread() {
-  std::lock_guard lock(thread_mutex_);
-  if (control_) control_->stop_requested = true;
-  if (thread_.joinable()) thread_.join();
-}
+PerformanceThread::~PerformanceThread() { stop_and_join(); }
 
 bool PerformanceThread::stop_previous(PlayControl& control) {
   if (!control.running) return true;
@@ -47,6 +43,12 @@ Status PerformanceThread::start(PerformanceJob job) {
 
 void PerformanceThread::join() {
   std::lock_guard lock(thread_mutex_);
+  if (thread_.joinable()) thread_.join();
+}
+
+void PerformanceThread::stop_and_join() {
+  std::lock_guard lock(thread_mutex_);
+  if (control_) control_->stop_requested = true;
   if (thread_.joinable()) thread_.join();
 }
 

@@ -35,6 +35,10 @@ class PerformanceThread {
   // Waits until the current performance's thread has ended.
   void join();
 
+  // Asks a running performance to stop and waits for its thread, which releases everything it
+  // holds before it ends.
+  void stop_and_join();
+
  private:
   std::mutex start_mutex_;
   std::mutex thread_mutex_;

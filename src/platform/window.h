@@ -62,6 +62,9 @@ struct WindowSpec {
   std::vector<std::string> init_scripts;
   // Pages of windows with a different profile name keep their web storage apart.
   std::string profile = "default";
+  // The page's zoom is fitted to the desktop's text scaling when the window opens; with this set
+  // it is fitted again whenever the window's scale factor changes (a move to another monitor).
+  bool refit_zoom_on_scale_change = false;
 };
 
 class Window {

@@ -61,4 +61,8 @@ void close_main_window_dependents(StateRegistry& state, platform::WindowHost& wi
   if (auto editor = windows.find(kEditorWindow)) (void)editor->destroy();
 }
 
+void end_performance(StateRegistry& state) {
+  state.get<ingame::PerformanceThread>().stop_and_join();
+}
+
 }  // namespace korrin::shell

@@ -36,4 +36,8 @@ void wire_application(StateRegistry& state, CommandRegistry& commands, PlatformS
 // Failures are ignored.
 void close_main_window_dependents(StateRegistry& state, platform::WindowHost& windows);
 
+// The last step before the platform's services go away: a performance still running stops and its
+// thread ends, having released every key and button it held.
+void end_performance(StateRegistry& state);
+
 }  // namespace korrin::shell

@@ -5,21 +5,13 @@
 
 #include <cmath>
 
+#include "platform/gtk/gdk_monitor.h"
 #include "platform/gtk/main_thread.h"
 
 namespace korrin::platform::gtk {
 namespace {
 
 const Error kGone{"the window is closed"};
-
-Monitor monitor_of(GdkMonitor* monitor) {
-  GdkRectangle area;
-  gdk_monitor_get_geometry(monitor, &area);
-  const int scale = gdk_monitor_get_scale_factor(monitor);
-  return Monitor{{area.x * scale, area.y * scale},
-                 {area.width * scale, area.height * scale},
-                 static_cast<double>(scale)};
-}
 
 }  // namespace
 

@@ -3,7 +3,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+
 #include "common/json_number.h"
+#include "platform/gtk/gdk_monitor.h"
 #include "platform/gtk/gtk_web_window.h"
 #include "platform/gtk/main_thread.h"
 #include "platform/gtk/page_bridge_script.h"
@@ -19,15 +22,6 @@ struct WindowTag {
 };
 
 void free_tag(gpointer data, GClosure*) { delete static_cast<WindowTag*>(data); }
-
-Monitor monitor_of(GdkMonitor* monitor) {
-  GdkRectangle area;
-  gdk_monitor_get_geometry(monitor, &area);
-  const int scale = gdk_monitor_get_scale_factor(monitor);
-  return Monitor{{area.x * scale, area.y * scale},
-                 {area.width * scale, area.height * scale},
-                 static_cast<double>(scale)};
-}
 
 // Serves the program's pages. Only paths of files built into the program exist; there is no
 // file system behind the scheme, so no path can reach outside it.
@@ -165,6 +159,17 @@ double desktop_text_scale() {
   return xft_dpi > 0 ? xft_dpi / 1024.0 / 96.0 : 1.0;
 }
 
+void fit_zoom(WebKitWebView* view) {
+  webkit_web_view_set_zoom_level(view, zoom_for_text_scale(desktop_text_scale()));
+}
+
+void on_scale_changed(GtkWidget*, GParamSpec*, gpointer data) {
+  auto* tag = static_cast<WindowTag*>(data);
+  if (auto window = std::static_pointer_cast<GtkWebWindow>(tag->host->find(tag->label))) {
+    fit_zoom(window->view());
+  }
+}
+
 template <class Handler>
 void connect(gpointer instance, const char* signal, Handler handler, GtkWindowHost* host,
              const std::string& label) {
@@ -218,8 +223,12 @@ void GtkWindowHost::on_automation_started(WebKitWebContext*, void* session, GtkW
 }
 
 void* GtkWindowHost::on_automation_view(void*, GtkWindowHost* host) {
-  if (auto existing = host->find(host->automation_spec_.label)) (void)existing->destroy();
-  auto created = host->create_on_main(host->automation_spec_, true);
+  if (host->automation_specs_.empty()) return nullptr;
+  const std::size_t index =
+      std::min(host->automation_views_made_++, host->automation_specs_.size() - 1);
+  const WindowSpec& window_spec = host->automation_specs_[index];
+  if (auto existing = host->find(window_spec.label)) (void)existing->destroy();
+  auto created = host->create_on_main(window_spec, true);
   if (!created) return nullptr;
   return std::static_pointer_cast<GtkWebWindow>(*created)->view();
 }
@@ -285,7 +294,7 @@ Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& 
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_web_view_set_zoom_level(view, zoom_for_text_scale(desktop_text_scale()));
+  fit_zoom(view);
   if (window_spec.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
@@ -305,6 +314,9 @@ Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& 
   connect(widget, "configure-event", on_configure, this, window_spec.label);
   connect(widget, "window-state-event", on_state, this, window_spec.label);
   connect(widget, "destroy", on_destroy, this, window_spec.label);
+  if (window_spec.refit_zoom_on_scale_change) {
+    connect(widget, "notify::scale-factor", on_scale_changed, this, window_spec.label);
+  }
 
   if (!for_automation) {
     std::string page = window_spec.page;

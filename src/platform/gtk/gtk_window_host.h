@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -68,9 +69,12 @@ class GtkWindowHost final : public WindowHost {
   // Used by the windows themselves.
   const HostCallbacks& callbacks() const { return callbacks_; }
   void forget(const std::string& label);
-  // The window an automation session asks for: a window made as described, with a view the session
-  // controls. Without automation the program creates its windows itself.
-  void set_automation_window(WindowSpec window_spec) { automation_spec_ = std::move(window_spec); }
+  // The windows an automation session asks for, in order (a session's later requests get the
+  // last one again): windows made as described, with views the session controls. Without
+  // automation the program creates its windows itself.
+  void set_automation_windows(std::vector<WindowSpec> window_specs) {
+    automation_specs_ = std::move(window_specs);
+  }
 
  private:
   WebKitWebContext* context_for(const std::string& profile);
@@ -82,7 +86,8 @@ class GtkWindowHost final : public WindowHost {
   HostCallbacks callbacks_;
   std::filesystem::path profile_root_;
   bool automation_;
-  WindowSpec automation_spec_;
+  std::vector<WindowSpec> automation_specs_;
+  std::size_t automation_views_made_ = 0;
   std::map<std::string, WebKitWebContext*> contexts_;
   std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<GtkWebWindow>, std::less<>> windows_;

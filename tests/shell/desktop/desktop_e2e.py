@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""The desktop program end to end under Xvfb: pages call commands through WebKitWebDriver, a
-second start hands over, the main window's place survives a restart, and closing the main
-window takes every other window with it.
+"""The desktop program end to end under Xvfb: pages call commands through WebKitWebDriver, events
+reach every window, a second start hands over, the main window's place survives a restart, and
+closing the main window takes every other window with it and leaves no key pressed.
 
-Usage: desktop_e2e.py PROGRAM
+Usage: desktop_e2e.py PROGRAM RECORDER SCORE.mid
 """
 import json
 import os
@@ -17,6 +17,8 @@ import unittest
 import urllib.request
 
 PROGRAM = None
+RECORDER = None
+SCORE = None
 
 # A 1 x 1 PNG.
 TINY_PNG = bytes.fromhex(
@@ -140,6 +142,18 @@ class Driver:
         with urllib.request.urlopen(request, timeout=30) as response:
             return json.loads(response.read())["value"]
 
+    def new_window(self):
+        """Asks for the program's next automation window and switches to it."""
+        handle = self._call("POST", f"/session/{self.session}/window/new", {"type": "window"})["handle"]
+        self.switch_to(handle)
+        return handle
+
+    def window_handle(self):
+        return self._call("GET", f"/session/{self.session}/window")
+
+    def switch_to(self, handle):
+        self._call("POST", f"/session/{self.session}/window", {"handle": handle})
+
     def open(self, page):
         self._call("POST", f"/session/{self.session}/url", {"url": f"app://localhost/{page}"})
         wait_for(lambda: self.run("return !!window.__korrin"), what="the bridge in the page")
@@ -180,11 +194,34 @@ class DesktopTest(unittest.TestCase):
             self.assertEqual(driver.call("set_harmonica_play_speed", {}),
                              {"error": 'invalid arguments for command set_harmonica_play_speed: '
                                        'missing required key "speed"'})
-            driver.run("window.received = []; window.__korrin.listen('app-theme-changed', e => received.push(e.payload));")
-            driver.run("window.__korrin.emit('app-theme-changed', 'light');")
-            self.assertEqual(wait_for(lambda: driver.run("return received"), what="the event"), ["light"])
             # The page paints a moment after it runs; a blank screen never gets colours.
             wait_for(lambda: self.desktop.screenshot_colours() > 2, what="the window to show")
+        finally:
+            driver.quit()
+
+    def test_an_event_reaches_every_window(self):
+        driver = Driver(self.desktop, "--automation-window=main", "--automation-window=bubble-demo")
+        # No theme stored yet: every page starts dark.
+        listen = ("window.startedDark = document.documentElement.classList.contains('dark'); window.received = [];"
+                  "window.__korrin.listen('app-theme-changed', e => received.push(e.payload));")
+        try:
+            driver.open("index.html")
+            main = driver.window_handle()
+            driver.run(listen)
+            driver.new_window()
+            driver.open("bubble.html#demo/default")
+            driver.run(listen)
+            # The bubble's label is its own: a main-window command is refused there.
+            self.assertEqual(driver.call("create_score_editor_window", {}),
+                             {"error": 'command create_score_editor_window not allowed for window "bubble-demo"'})
+            driver.switch_to(main)
+            driver.run("window.__korrin.emit('app-theme-changed', 'light');")
+            self.assertEqual(wait_for(lambda: driver.run("return received"), what="the event in the main window"),
+                             ["light"])
+            for handle in driver._call("GET", f"/session/{driver.session}/window/handles"):
+                driver.switch_to(handle)
+                self.assertEqual(wait_for(lambda: driver.run("return received"), what="the event"), ["light"])
+                self.assertTrue(driver.run("return startedDark"))
         finally:
             driver.quit()
 
@@ -271,7 +308,53 @@ class DesktopTest(unittest.TestCase):
         finally:
             driver.quit()
 
+    def test_closing_the_main_window_mid_performance_leaves_no_key_pressed(self):
+        driver = Driver(self.desktop)
+        recorder = None
+        recorded = ""
+        try:
+            driver.open("index.html")
+            with open(SCORE, "rb") as file:
+                score = list(file.read())
+            self.assertIn("duration_ms", driver.call("harmonica_save_local_midi", {"localId": "ode", "bytes": score}))
+            recorder = subprocess.Popen([RECORDER, self.desktop.display], stdout=subprocess.PIPE, text=True)
+            self.assertIn("ready", json.loads(recorder.stdout.readline()))
+            self.assertIsNone(driver.call("start_harmonica_ingame_local", {"localId": "ode"}))
+            # The performance waits for its play hotkey, held long enough for the loop to see it.
+            subprocess.run(["xdotool", "keydown", "F8", "sleep", "0.6", "keyup", "F8"], env=self.desktop.env,
+                           check=True)
+            time.sleep(1.5)
+            driver.run("window.__korrin.window('close')")
+            wait_for(lambda: not program_running(), what="the program to end")
+            time.sleep(0.5)
+        finally:
+            driver.quit()
+            if recorder:
+                recorder.terminate()
+                recorded = recorder.communicate(timeout=10)[0]
+        events = [json.loads(line) for line in recorded.splitlines() if line.strip()]
+        notes = [e for e in events if e.get("key") != "F8" and not e.get("repeat")]
+        self.assertTrue(any(e["event"] == "key_press" for e in notes), "the performance played nothing")
+        held = set()
+        for e in notes:
+            name = e.get("key", e.get("button"))
+            (held.add if e["event"].endswith("press") else held.discard)(name)
+        self.assertEqual(held, set(), "still pressed when the program ended")
+
+
+def program_running():
+    for pid in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as file:
+                if file.read().split(b"\0")[0] == PROGRAM.encode():
+                    return True
+        except OSError:
+            pass
+    return False
+
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
+    RECORDER = os.path.abspath(sys.argv.pop(1))
+    SCORE = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)
