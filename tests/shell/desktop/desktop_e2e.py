@@ -75,6 +75,23 @@ class Desktop:
                         XDG_CACHE_HOME=os.path.join(self.root, "cache"), XDG_RUNTIME_DIR=runtime,
                         NO_AT_BRIDGE="1")
         self.data_dir = os.path.join(self.root, "data", "net.korrin.korrin-tool-app")
+        # A window manager, as on a desktop: it decides focus, stacking and minimising.
+        self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(self._managed, what="openbox")
+
+    def _managed(self):
+        found = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                               capture_output=True, text=True)
+        return "window id" in found.stdout
+
+    def active_window(self):
+        found = subprocess.run(["xdotool", "getactivewindow"], env=self.env, capture_output=True, text=True)
+        return found.stdout.strip()
+
+    def is_viewable(self, window):
+        found = subprocess.run(["xwininfo", "-id", window], env=self.env, capture_output=True, text=True)
+        return "IsViewable" in found.stdout
 
     def start(self, *args, bus=True):
         command = ([PROGRAM, *args])
@@ -105,6 +122,8 @@ class Desktop:
         return int(out.strip())
 
     def close(self):
+        self.window_manager.terminate()
+        self.window_manager.wait()
         self.xvfb.terminate()
         self.xvfb.wait()
         shutil.rmtree(self.root, ignore_errors=True)
@@ -275,9 +294,13 @@ class DesktopTest(unittest.TestCase):
         first = self.desktop.start()
         try:
             main = wait_for(lambda: self.desktop.windows_named("Korrin工具"), what="the main window")[0]
+            wait_for(lambda: self.desktop.is_viewable(main), what="the main window to show")
+            subprocess.run(["xdotool", "windowminimize", "--sync", main], env=self.desktop.env, check=True)
             second = self.desktop.start(bus=False)
             self.assertEqual(second.wait(timeout=10), 0)
             self.assertEqual(len(self.desktop.windows_named("Korrin工具")), 1)
+            wait_for(lambda: self.desktop.is_viewable(main), what="the minimised main window to come back")
+            wait_for(lambda: self.desktop.active_window() == main, what="the main window to get the focus")
 
             subprocess.run(["xdotool", "windowmove", main, "200", "150"], env=self.desktop.env, check=True)
             position_file = os.path.join(self.desktop.data_dir, "main-window-position.json")
@@ -298,9 +321,14 @@ class DesktopTest(unittest.TestCase):
         try:
             driver.open("index.html")
             self.assertIsNone(driver.call("create_bubble_window", {"id": "demo", "title": "小气泡窗"}))
+            main = self.desktop.active_window()
+            bubble = wait_for(lambda: self.desktop.windows_named("小气泡窗"), what="the bubble")[0]
+            wait_for(lambda: self.desktop.is_viewable(bubble), what="the bubble to show")
+            # A bubble shows up without taking the focus; the editor takes it.
+            self.assertEqual(self.desktop.active_window(), main)
             self.assertIsNone(driver.call("create_score_editor_window", {}))
-            wait_for(lambda: self.desktop.windows_named("小气泡窗"), what="the bubble")
-            wait_for(lambda: self.desktop.windows_named("制作曲谱"), what="the editor")
+            editor = wait_for(lambda: self.desktop.windows_named("制作曲谱"), what="the editor")[0]
+            wait_for(lambda: self.desktop.active_window() == editor, what="the editor to get the focus")
             driver.run("window.__korrin.window('close')")
             wait_for(lambda: not self.desktop.windows_named("小气泡窗") and not self.desktop.windows_named("制作曲谱"),
                      what="every window to close")
