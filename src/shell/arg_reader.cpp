@@ -3,7 +3,12 @@
 namespace korrin::shell {
 namespace {
 
-std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about "\"" + std::string.
+std::string quoted(std::string_view key) {
+  std::string out(1, '"');
+  out.append(key).push_back('"');
+  return out;
+}
 
 // JSON keeps non-negative integers unsigned and negative ones signed; both count here.
 std::optional<std::int64_t> integer_within(const Json& value, std::int64_t min, std::int64_t max) {

@@ -1,8 +1,10 @@
 #pragma once
 // GTK may only be touched from the thread that runs its main loop. Work from other threads is
 // handed to that thread; a caller that needs the result waits for it.
+#include <condition_variable>
 #include <functional>
-#include <future>
+#include <mutex>
+#include <optional>
 #include <type_traits>
 
 namespace korrin::platform::gtk {
@@ -20,10 +22,18 @@ template <class Work>
 auto run_on_main(Work work) -> std::invoke_result_t<Work> {
   using Value = std::invoke_result_t<Work>;
   if (on_main_thread()) return work();
-  std::packaged_task<Value()> task(std::move(work));
-  auto result = task.get_future();
-  post_to_main([&task] { task(); });
-  return result.get();
+  std::mutex mutex;
+  std::condition_variable done;
+  std::optional<Value> result;
+  post_to_main([&] {
+    Value value = work();
+    std::lock_guard lock(mutex);
+    result.emplace(std::move(value));
+    done.notify_one();
+  });
+  std::unique_lock lock(mutex);
+  done.wait(lock, [&] { return result.has_value(); });
+  return std::move(*result);
 }
 
 }  // namespace korrin::platform::gtk
