@@ -9,11 +9,14 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 namespace korrin::platform::linux_desktop {
 namespace {
 
 constexpr char kActivate[] = "activate\n";
+constexpr char kDone[] = "k";
 
 // An abstract address: a leading NUL, then the name, not NUL-terminated.
 socklen_t abstract_address(const std::string& name, sockaddr_un& address) {
@@ -24,11 +27,22 @@ socklen_t abstract_address(const std::string& name, sockaddr_un& address) {
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
 }
 
-bool same_user(int connection) {
+std::optional<std::filesystem::path> program_of(pid_t pid) {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+  if (error) return std::nullopt;
+  return path;
+}
+
+// Only a start of the same program file by the same user is answered: a copy installed
+// elsewhere is another program that merely shares the name.
+bool same_user_and_program(int connection) {
   ucred peer{};
   socklen_t size = sizeof peer;
   if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
-  return peer.uid == getuid();
+  if (peer.uid != getuid()) return false;
+  const auto theirs = program_of(peer.pid);
+  return theirs && theirs == program_of(getpid());
 }
 
 }  // namespace
@@ -70,26 +84,34 @@ void UnixSocketInstanceClaim::serve() {
     // A caller that connects and stays silent must not keep the next start waiting.
     const timeval patience{1, 0};
     setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    // The caller waits for the answer, so its program can still be looked at here.
     char message[sizeof kActivate] = {};
-    const bool activate = same_user(connection) &&
+    const bool activate = same_user_and_program(connection) &&
                           recv(connection, message, sizeof kActivate - 1, MSG_WAITALL) ==
                               static_cast<ssize_t>(sizeof kActivate - 1) &&
                           std::memcmp(message, kActivate, sizeof kActivate - 1) == 0;
+    if (activate) {
+      on_activate_();
+      (void)send(connection, kDone, 1, MSG_NOSIGNAL);
+    }
     close(connection);
-    if (activate) on_activate_();
   }
 }
 
 bool UnixSocketInstanceClaim::ask_owner_to_activate() {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
+  const timeval patience{2, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
   sockaddr_un address;
   const socklen_t length = abstract_address(name_, address);
-  bool sent = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
-              send(fd, kActivate, sizeof kActivate - 1, MSG_NOSIGNAL) ==
-                  static_cast<ssize_t>(sizeof kActivate - 1);
+  char answer = 0;
+  const bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+                        send(fd, kActivate, sizeof kActivate - 1, MSG_NOSIGNAL) ==
+                            static_cast<ssize_t>(sizeof kActivate - 1) &&
+                        recv(fd, &answer, 1, 0) == 1 && answer == kDone[0];
   close(fd);
-  return sent;
+  return answered;
 }
 
 void UnixSocketInstanceClaim::release() {

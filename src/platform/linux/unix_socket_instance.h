@@ -1,7 +1,8 @@
 #pragma once
 // The single-instance claim on Linux: a listening Unix socket in the abstract namespace, named
 // after the program and the user. The kernel frees the name when the owner exits, also after a
-// crash, so there is never a stale claim. Only processes of the same user are listened to.
+// crash, so there is never a stale claim. Only starts of the same program file by the same user
+// are listened to; others find the name taken and end without bringing anything forward.
 #include <atomic>
 #include <functional>
 #include <string>

@@ -93,8 +93,8 @@ class Desktop:
         found = subprocess.run(["xwininfo", "-id", window], env=self.env, capture_output=True, text=True)
         return "IsViewable" in found.stdout
 
-    def start(self, *args, bus=True):
-        command = ([PROGRAM, *args])
+    def start(self, *args, bus=True, program=None):
+        command = [program or PROGRAM, *args]
         if bus:
             command = ["dbus-run-session", "--", *command]
         return subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -301,6 +301,18 @@ class DesktopTest(unittest.TestCase):
             self.assertEqual(len(self.desktop.windows_named("Korrin工具")), 1)
             wait_for(lambda: self.desktop.is_viewable(main), what="the minimised main window to come back")
             wait_for(lambda: self.desktop.active_window() == main, what="the main window to get the focus")
+
+            # A copy of the program in another folder is another program: it ends quietly.
+            subprocess.run(["xdotool", "windowminimize", "--sync", main], env=self.desktop.env, check=True)
+            elsewhere = os.path.join(self.desktop.root, "elsewhere")
+            os.makedirs(elsewhere)
+            shutil.copy2(PROGRAM, elsewhere)
+            copy = self.desktop.start(bus=False, program=os.path.join(elsewhere, os.path.basename(PROGRAM)))
+            self.assertEqual(copy.wait(timeout=10), 0)
+            time.sleep(1)
+            self.assertFalse(self.desktop.is_viewable(main))
+            self.assertEqual(len(self.desktop.windows_named("Korrin工具")), 1)
+            subprocess.run(["xdotool", "windowactivate", "--sync", main], env=self.desktop.env, check=True)
 
             subprocess.run(["xdotool", "windowmove", main, "200", "150"], env=self.desktop.env, check=True)
             position_file = os.path.join(self.desktop.data_dir, "main-window-position.json")
