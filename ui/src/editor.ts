@@ -9,7 +9,11 @@ app.innerHTML = `
   <header class="title-bar" data-drag-region>
     <span class="title">制作曲谱</span>
     <span class="actions">
-      <button id="pin" title="置顶">📌</button>
+      <button id="pin" title="置顶" aria-pressed="false">
+        <svg viewBox="0 0 16 16" width="14" height="14" aria-hidden="true">
+          <path d="M5 1h6v2l-1 1v4l2 2v1H8.6v4h-1.2v-4H4v-1l2-2V4L5 3z" fill="currentColor"/>
+        </svg>
+      </button>
       <button id="minimize" title="最小化">—</button>
       <button id="maximize" title="最大化">□</button>
       <button id="close" title="关闭">✕</button>
@@ -19,10 +23,12 @@ app.innerHTML = `
 `;
 document.getElementById('score')!.textContent = localId ? `本地曲谱 ${localId}` : '新曲谱';
 
-let pinned = false;
-document.getElementById('pin')!.addEventListener('click', () => {
-  pinned = !pinned;
-  windowOp('set_always_on_top', { value: pinned }).catch(() => undefined);
+const pin = document.getElementById('pin')!;
+pin.addEventListener('click', () => {
+  const pinned = pin.getAttribute('aria-pressed') !== 'true';
+  windowOp('set_always_on_top', { value: pinned })
+    .then(() => pin.setAttribute('aria-pressed', String(pinned)))
+    .catch(() => undefined);
 });
 document.getElementById('minimize')!.addEventListener('click', () => { windowOp('minimize').catch(() => undefined); });
 document.getElementById('maximize')!.addEventListener('click', () => { windowOp('toggle_maximize').catch(() => undefined); });

@@ -290,6 +290,25 @@ class DesktopTest(unittest.TestCase):
         finally:
             driver.quit()
 
+    def test_the_editor_pin_keeps_its_window_above_others(self):
+        driver = Driver(self.desktop, "--automation-window=score-editor")
+        try:
+            driver.open("editor.html")
+            window = wait_for(self.desktop.active_window, what="the editor window")
+            def above():
+                found = subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], env=self.desktop.env,
+                                       capture_output=True, text=True)
+                return "_NET_WM_STATE_ABOVE" in found.stdout
+            self.assertFalse(above())
+            driver.run("document.getElementById('pin').click()")
+            wait_for(above, what="the window to stay on top")
+            wait_for(lambda: driver.run("return document.getElementById('pin').getAttribute('aria-pressed')") == "true",
+                     what="the pin to show it is pressed")
+            driver.run("document.getElementById('pin').click()")
+            wait_for(lambda: not above(), what="the window to stop staying on top")
+        finally:
+            driver.quit()
+
     def test_second_start_hands_over_and_the_place_survives_a_restart(self):
         first = self.desktop.start()
         try:
