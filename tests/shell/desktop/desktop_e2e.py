@@ -290,6 +290,23 @@ class DesktopTest(unittest.TestCase):
         finally:
             driver.quit()
 
+    def test_pages_keep_their_storage_across_runs(self):
+        driver = Driver(self.desktop)
+        try:
+            driver.open("index.html")
+            driver.run("localStorage.setItem('theme', 'light')")
+        finally:
+            driver.quit()
+        wait_for(lambda: not program_running(), what="the program to end")
+        driver = Driver(self.desktop)
+        try:
+            driver.open("index.html")
+            self.assertEqual(driver.run("return localStorage.getItem('theme')"), "light")
+            # The stored theme is applied before the page's modules run.
+            self.assertFalse(driver.run("return document.documentElement.classList.contains('dark')"))
+        finally:
+            driver.quit()
+
     def test_the_editor_pin_keeps_its_window_above_others(self):
         driver = Driver(self.desktop, "--automation-window=score-editor")
         try:
