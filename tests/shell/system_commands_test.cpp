@@ -35,16 +35,18 @@ TEST(OpenExternalUrl, TrimsAndOpensOnlyWebAddresses) {
 
 TEST(OpenExternalUrl, MapsAMissingBrowserToItsMarker) {
   struct Case {
-    OpenFailure failure;
-    std::string outcome;
+    bool no_handler;
+    const char* message;
+    const char* outcome;
   };
-  for (const Case& c :
-       {Case{{true, "no handler for http"}, "error: NO_DEFAULT_BROWSER"},
-        Case{{false, "No application is associated with it"}, "error: NO_DEFAULT_BROWSER"},
-        Case{{false, "系统找不到指定的文件。"}, "error: NO_DEFAULT_BROWSER"},
-        Case{{false, "Access denied"}, "error: 无法打开浏览器: Access denied"}}) {
+  const Case cases[] = {
+      {true, "no handler for http", "error: NO_DEFAULT_BROWSER"},
+      {false, "No application is associated with it", "error: NO_DEFAULT_BROWSER"},
+      {false, "系统找不到指定的文件。", "error: NO_DEFAULT_BROWSER"},
+      {false, "Access denied", "error: 无法打开浏览器: Access denied"}};
+  for (const Case& c : cases) {
     FakeSystem system;
-    system.fail_opens(c.failure);
+    system.fail_opens(OpenFailure{c.no_handler, c.message});
     EXPECT_EQ(outcome(open_external_url(system, "https://a.b")), c.outcome);
   }
 }
