@@ -28,6 +28,7 @@ constexpr Nanos kAfterButtonRelease = 8ms;
 constexpr Nanos kAfterButtonPress = 22ms;
 constexpr Nanos kFineSleep = 1ms;
 constexpr Nanos kFineKeyCheckInterval = 8ms;
+constexpr Nanos kQuietBeforeInput = 4ms;
 // Real seconds: below this much time left the wait sleeps in short steps only.
 constexpr double kFinePhase = 0.012;
 constexpr double kWakeEarly = 0.004;
@@ -103,7 +104,10 @@ class PlayLoop {
   // Focus, the note key of the previous event, the buttons this one does not use, the buttons
   // it needs, then its note key.
   bool play_event(const PerformanceEvent& e) {
-    focus_game();
+    if (!game_in_front_) {
+      input_.focus_window(game_window_);
+      game_in_front_ = true;
+    }
     if (note_down_) {
       if (!release_note(note_slot_)) return false;
       clock_.sleep_for(kAfterKeyRelease);
@@ -164,36 +168,49 @@ class PlayLoop {
 
   // Every press and release waits for an absolute score time, so a late wake-up delays only
   // the input at hand and lateness never adds up.
+  // An input that is due goes out before anything else is asked of the display server.
   Wait wait_until(double target) {
     while (true) {
-      if (stop_seen()) return Wait::Stopped;
-      const KeyCheck check = key_checks();
-      if (check == KeyCheck::Stopped) return Wait::Stopped;
-      if (check == KeyCheck::Paused) continue;
+      if (control_.stop_requested) return Wait::Stopped;
       step_clock();
       progress_if_due();
       if (position_ >= target) return Wait::Reached;
       const double left = (target - position_) / rate_;
       if (left <= kFinePhase) return fine_wait(target);
+      if (stop_seen()) return Wait::Stopped;
+      const KeyCheck check = key_checks();
+      if (check == KeyCheck::Stopped) return Wait::Stopped;
+      if (check == KeyCheck::Paused) continue;
       clock_.sleep_until(last_step_ + real_seconds(std::min(left - kWakeEarly, kLongestSleep)));
     }
   }
 
   // The last stretch in steps of 1 ms, or less when the target comes sooner; the hotkeys are
-  // read every 8 ms, the stop request at every step.
+  // read every 8 ms, the stop hotkey at every step and the foreground window once. Each read is
+  // a round trip to the display server, which now and then takes milliseconds, so none starts
+  // in the last moments before the input is due.
   Wait fine_wait(double target) {
     Nanos last_key_check = clock_.now();
+    bool front_checked = false;
     while (true) {
-      if (stop_seen()) return Wait::Stopped;
-      const Nanos now = clock_.now();
-      if (now - last_key_check >= kFineKeyCheckInterval) {
-        last_key_check = now;
-        if (key_checks() == KeyCheck::Stopped) return Wait::Stopped;
-      }
+      if (control_.stop_requested) return Wait::Stopped;
       step_clock();
       progress_if_due();
       if (position_ >= target) return Wait::Reached;
       const Nanos left = real_seconds((target - position_) / rate_);
+      if (left >= kQuietBeforeInput) {
+        if (stop_seen()) return Wait::Stopped;
+        if (!front_checked) {
+          front_checked = true;
+          check_game_in_front();
+        }
+        if (last_step_ - last_key_check >= kFineKeyCheckInterval) {
+          last_key_check = last_step_;
+          const KeyCheck check = key_checks();
+          if (check == KeyCheck::Stopped) return Wait::Stopped;
+          if (check == KeyCheck::Paused) continue;
+        }
+      }
       clock_.sleep_until(last_step_ + std::min(left, kFineSleep));
     }
   }
@@ -289,8 +306,15 @@ class PlayLoop {
   // ---- input ----
 
   void focus_game() {
-    if (game_window_ == 0 || game_window_ == input_.foreground_window()) return;
+    check_game_in_front();
+    if (game_in_front_) return;
     input_.focus_window(game_window_);
+    game_in_front_ = true;
+  }
+
+  // Looked at while the loop waits; an event brings the game forward when it was not.
+  void check_game_in_front() {
+    game_in_front_ = game_window_ == 0 || game_window_ == input_.foreground_window();
   }
 
   bool holds(MouseButton b) const {
@@ -358,6 +382,7 @@ class PlayLoop {
   KeyLatch slower_, faster_, play_;
 
   platform::WindowId game_window_ = 0;
+  bool game_in_front_ = true;
   double position_ = 0;  // seconds of score time
   double rate_ = 1;      // the speed factor of the last clock step
   Nanos last_step_{0};

@@ -309,6 +309,21 @@ TEST_F(PlayLoopTest, TheGameWindowIsBroughtBackBeforeTheNextEvent) {
   EXPECT_EQ(input.foreground_window(), 1u);
 }
 
+TEST_F(PlayLoopTest, NoKeyOrWindowIsReadJustBeforeAnInput) {
+  play({note(0, 0.1, 1), note(0.02, 0.1, 2, {MouseButton::Left}), note(0.06, 0.3, 3),
+        note(0.5, 0.1, 4, {MouseButton::Right}), note(0.53, 0.1, 5)},
+       0.7);
+  const std::vector<InputRecord> records = input.records();
+  ASSERT_EQ(records.size(), 14u);
+  // Before the first input the loop sets the game's window in front; that moment starts the clock.
+  for (const auto& read : input.state_reads()) {
+    if (read.injections_before == 0 || read.injections_before >= records.size()) continue;
+    const Nanos due = records[read.injections_before].t;
+    EXPECT_LE(read.t, due - 4ms) << "read " << ms_of(due - read.t) << " ms before the input at "
+                                 << ms_of(due - kPlaybackStart) << " ms";
+  }
+}
+
 TEST_F(PlayLoopTest, EveryEndingReleasesEverythingItHeld) {
   const std::vector<PerformanceEvent> events = {
       note(0, 1.0, 1, {MouseButton::Left, MouseButton::Middle}),

@@ -68,6 +68,11 @@ std::vector<WindowId> FakeInput::focus_requests() const {
   return focus_requests_;
 }
 
+std::vector<FakeInput::StateRead> FakeInput::state_reads() const {
+  std::lock_guard lock(mutex_);
+  return state_reads_;
+}
+
 bool FakeInput::anything_pressed() const {
   std::lock_guard lock(mutex_);
   return injected_down_.any();
@@ -112,6 +117,7 @@ bool FakeInput::key_down_locked(std::uint32_t vk, Nanos now) const {
 bool FakeInput::key_down(std::uint32_t vk) {
   const Nanos now = clock_.now();
   std::lock_guard lock(mutex_);
+  state_reads_.push_back({now, injections_});
   if (vk < taps_.size() && taps_[vk] > 0) {
     --taps_[vk];
     return true;
@@ -122,13 +128,16 @@ bool FakeInput::key_down(std::uint32_t vk) {
 KeyStates FakeInput::key_states() {
   const Nanos now = clock_.now();
   std::lock_guard lock(mutex_);
+  state_reads_.push_back({now, injections_});
   KeyStates states;
   for (std::uint32_t vk = 1; vk < 256; ++vk) states.set(vk, key_down_locked(vk, now));
   return states;
 }
 
 WindowId FakeInput::foreground_window() {
+  const Nanos now = clock_.now();
   std::lock_guard lock(mutex_);
+  state_reads_.push_back({now, injections_});
   return foreground_;
 }
 

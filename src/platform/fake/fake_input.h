@@ -46,6 +46,13 @@ class FakeInput : public Input {
 
   std::vector<InputRecord> records() const;
   std::vector<WindowId> focus_requests() const;
+  // When the key state or the foreground window was read, and how many injections had been made
+  // by then: on a real display each read is a round trip to the server.
+  struct StateRead {
+    Nanos t;
+    std::size_t injections_before;
+  };
+  std::vector<StateRead> state_reads() const;
   // Whether any note key or button that was injected down is still down.
   bool anything_pressed() const;
 
@@ -75,6 +82,7 @@ class FakeInput : public Input {
   std::function<void(const InputRecord&)> observer_;
   std::vector<InputRecord> records_;
   std::vector<WindowId> focus_requests_;
+  std::vector<StateRead> state_reads_;
   KeyStates injected_down_;  // by virtual-key code, as the system's key state would show them
 };
 
