@@ -167,8 +167,8 @@ class PlayLoop {
   }
 
   // Every press and release waits for an absolute score time, so a late wake-up delays only
-  // the input at hand and lateness never adds up.
-  // An input that is due goes out before anything else is asked of the display server.
+  // the input at hand and lateness never adds up. An input that is due goes out before anything
+  // else is asked of the display server.
   Wait wait_until(double target) {
     while (true) {
       if (control_.stop_requested) return Wait::Stopped;
