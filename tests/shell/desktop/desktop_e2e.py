@@ -7,6 +7,7 @@ Usage: desktop_e2e.py PROGRAM RECORDER SCORE.mid
 """
 import json
 import os
+import select
 import shutil
 import socket
 import subprocess
@@ -26,10 +27,23 @@ TINY_PNG = bytes.fromhex(
     "0000000d49444154789c63f8cfc0f01f00050001ff89993d1d0000000049454e44ae426082")
 
 
-def free_display():
-    for number in range(90, 200):
-        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
-            return number
+def start_xvfb():
+    """An X server on a display number it picks itself, once it accepts connections."""
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    while select.select([read_fd], [], [], 20)[0]:
+        c = os.read(read_fd, 1)
+        if not c or c == b"\n":
+            break
+        number += c
+    os.close(read_fd)
+    if not number:
+        xvfb.kill()
+        raise AssertionError("Xvfb did not start")
+    return xvfb, ":" + number.decode()
     raise RuntimeError("no free X display")
 
 
@@ -62,10 +76,7 @@ class Desktop:
 
     def __init__(self):
         self.root = tempfile.mkdtemp(prefix="korrin-desktop-")
-        self.display = f":{free_display()}"
-        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{self.display[1:]}"), what="Xvfb")
+        self.xvfb, self.display = start_xvfb()
         self.env = dict(os.environ)
         runtime = os.path.join(self.root, "run")
         os.makedirs(runtime, mode=0o700)
@@ -75,10 +86,16 @@ class Desktop:
                         XDG_CACHE_HOME=os.path.join(self.root, "cache"), XDG_RUNTIME_DIR=runtime,
                         NO_AT_BRIDGE="1")
         self.data_dir = os.path.join(self.root, "data", "net.korrin.korrin-tool-app")
-        # A window manager, as on a desktop: it decides focus, stacking and minimising.
-        self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(self._managed, what="openbox")
+        # A window manager, as on a desktop: it decides focus, stacking and minimising. It is
+        # started again should it give up at once.
+        self.window_manager = None
+        wait_for(self._window_manager_running, timeout=40, what="openbox")
+
+    def _window_manager_running(self):
+        if self.window_manager is None or self.window_manager.poll() is not None:
+            self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return self._managed()
 
     def _managed(self):
         found = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
