@@ -89,7 +89,11 @@ class Desktop:
         # A window manager, as on a desktop: it decides focus, stacking and minimising. It is
         # started again should it give up at once.
         self.window_manager = None
-        wait_for(self._window_manager_running, timeout=40, what="openbox")
+        try:
+            wait_for(self._window_manager_running, timeout=40, what="openbox")
+        except BaseException:
+            self.close()
+            raise
 
     def _window_manager_running(self):
         if self.window_manager is None or self.window_manager.poll() is not None:
@@ -139,8 +143,9 @@ class Desktop:
         return int(out.strip())
 
     def close(self):
-        self.window_manager.terminate()
-        self.window_manager.wait()
+        if self.window_manager:
+            self.window_manager.terminate()
+            self.window_manager.wait()
         self.xvfb.terminate()
         self.xvfb.wait()
         shutil.rmtree(self.root, ignore_errors=True)
@@ -160,10 +165,14 @@ class Driver:
         self.server = subprocess.Popen(["dbus-run-session", "--", "WebKitWebDriver", f"--port={self.port}"],
                                        env=desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                        start_new_session=True)
-        wait_for(self._ready, what="WebKitWebDriver")
         capabilities = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
             "binary": PROGRAM, "args": ["--automation", *program_args]}}}}
-        self.session = self._call("POST", "/session", capabilities)["sessionId"]
+        try:
+            wait_for(self._ready, what="WebKitWebDriver")
+            self.session = self._call("POST", "/session", capabilities)["sessionId"]
+        except BaseException:
+            stop(self.server)
+            raise
 
     def _ready(self):
         try:
