@@ -104,10 +104,7 @@ class PlayLoop {
   // Focus, the note key of the previous event, the buttons this one does not use, the buttons
   // it needs, then its note key.
   bool play_event(const PerformanceEvent& e) {
-    if (!game_in_front_) {
-      input_.focus_window(game_window_);
-      game_in_front_ = true;
-    }
+    bring_game_forward();
     if (note_down_) {
       if (!release_note(note_slot_)) return false;
       clock_.sleep_for(kAfterKeyRelease);
@@ -307,6 +304,10 @@ class PlayLoop {
 
   void focus_game() {
     check_game_in_front();
+    bring_game_forward();
+  }
+
+  void bring_game_forward() {
     if (game_in_front_) return;
     input_.focus_window(game_window_);
     game_in_front_ = true;
