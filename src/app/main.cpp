@@ -165,7 +165,8 @@ int main(int argc, char** argv) {
     if (host_ptr->windows().empty()) gtk_main_quit();
   };
 
-  gtkp::GtkWindowHost host(std::move(callbacks), data_dir / "webview", automation);
+  gtkp::GtkWindowHost host(std::move(callbacks), data_dir / "webview",
+                           shell::page_settings_script(), automation);
   host_ptr = &host;
   platform::linux_desktop::GioSystem system;
   auto input = platform::X11Input::open();

@@ -1,5 +1,10 @@
 #include "shell/page_scripts.h"
 
+#include <nlohmann/json.hpp>
+
+#include "common/site_settings.h"
+#include "shell/app_identity.h"
+
 namespace korrin::shell {
 namespace {
 
@@ -83,6 +88,15 @@ const std::string& main_lock_script() {
 const std::string& editor_key_script() {
   static const std::string script = wrapped(kEditorBody);
   return script;
+}
+
+std::string page_settings_script() {
+  const SiteSettings& settings = site_settings();
+  const nlohmann::json values = {
+      {"siteBase", settings.site_base},   {"deskBase", settings.desk_base},
+      {"dailyBase", settings.daily_base}, {"picBase", settings.pic_base},
+      {"devSsid", settings.dev_ssid},     {"appVersion", kAppVersion}};
+  return "window.__KORRIN_SETTINGS__ = Object.freeze(" + values.dump() + ");";
 }
 
 }  // namespace korrin::shell

@@ -12,4 +12,8 @@ const std::string& main_lock_script();
 // editor page.
 const std::string& editor_key_script();
 
+// Defines `window.__KORRIN_SETTINGS__`: the service addresses, the developer account and the
+// program's version, as this build was configured.
+std::string page_settings_script();
+
 }  // namespace korrin::shell

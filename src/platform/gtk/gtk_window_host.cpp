@@ -180,9 +180,10 @@ void connect(gpointer instance, const char* signal, Handler handler, GtkWindowHo
 }  // namespace
 
 GtkWindowHost::GtkWindowHost(HostCallbacks callbacks, std::filesystem::path profile_root,
-                             bool automation)
+                             std::string page_prelude, bool automation)
     : callbacks_(std::move(callbacks)),
       profile_root_(std::move(profile_root)),
+      page_prelude_(std::move(page_prelude)),
       automation_(automation) {
   // The driver connects as soon as the program runs, before any window exists.
   if (automation_) context_for("default");
@@ -279,7 +280,7 @@ Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& 
                                                                          nullptr);
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
   connect(content, signal.c_str(), on_script_message, this, window_spec.label);
-  std::vector<std::string> scripts = {page_bridge_script()};
+  std::vector<std::string> scripts = {page_bridge_script(), page_prelude_};
   scripts.insert(scripts.end(), window_spec.init_scripts.begin(), window_spec.init_scripts.end());
   for (const std::string& source : scripts) {
     WebKitUserScript* script =

@@ -52,8 +52,10 @@ struct HostCallbacks {
 
 class GtkWindowHost final : public WindowHost {
  public:
-  // `profile_root` holds each profile's web storage, so pages keep it across runs.
-  GtkWindowHost(HostCallbacks callbacks, std::filesystem::path profile_root, bool automation);
+  // `profile_root` holds each profile's web storage, so pages keep it across runs;
+  // `page_prelude` runs at the start of every page, before its own scripts.
+  GtkWindowHost(HostCallbacks callbacks, std::filesystem::path profile_root,
+                std::string page_prelude, bool automation);
   ~GtkWindowHost() override;
 
   std::shared_ptr<Window> find(std::string_view label) override;
@@ -85,6 +87,7 @@ class GtkWindowHost final : public WindowHost {
 
   HostCallbacks callbacks_;
   std::filesystem::path profile_root_;
+  std::string page_prelude_;
   bool automation_;
   std::vector<WindowSpec> automation_specs_;
   std::size_t automation_views_made_ = 0;
