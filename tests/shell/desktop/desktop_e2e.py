@@ -160,9 +160,13 @@ def stop(process):
 class Driver:
     """A WebDriver session with the program, through WebKitWebDriver."""
 
-    def __init__(self, desktop, *program_args):
+    def __init__(self, desktop, *program_args, bus=True):
+        """`bus`: a session bus of the driver's own; without it the caller's is used."""
         self.port = free_port()
-        self.server = subprocess.Popen(["dbus-run-session", "--", "WebKitWebDriver", f"--port={self.port}"],
+        command = ["WebKitWebDriver", f"--port={self.port}"]
+        if bus:
+            command = ["dbus-run-session", "--", *command]
+        self.server = subprocess.Popen(command,
                                        env=desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                        start_new_session=True)
         capabilities = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {

@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""The program against korrin-server: the site bridge answers from the server, a player signs in
+through the authorisation form that the system browser shows, and the desk token lives in the
+Secret Service only.
+
+Run inside a session bus of its own (dbus-run-session), which the test gives a keyring.
+Usage: online_e2e.py PROGRAM CLI SERVER TLS_DIR
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell", "desktop"))
+import desktop_e2e  # noqa: E402
+from desktop_e2e import Desktop, Driver, wait_for  # noqa: E402
+
+CLI = SERVER = TLS_DIR = None
+DEV_ACCOUNT, DEV_PASSWORD = "korrin-dev", "korrin-dev-2026"
+
+# The "system browser" of the test desktop: it fills in the authorisation form as a player would.
+BROWSER = r'''#!/usr/bin/env python3
+import html.parser, sys, urllib.parse, urllib.request
+class Form(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__(); self.action = None; self.fields = {}
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == "form": self.action = a.get("action")
+        if tag == "input" and a.get("name"): self.fields[a["name"]] = a.get("value") or ""
+with urllib.request.urlopen(sys.argv[1], timeout=10) as page:
+    form = Form(); form.feed(page.read().decode()); url = page.geturl()
+form.fields.update(account=sys.argv[2], password=sys.argv[3])
+data = urllib.parse.urlencode(form.fields).encode()
+urllib.request.urlopen(urllib.parse.urljoin(url, form.action), data=data, timeout=10).read()
+open(sys.argv[4], "w").write(url)
+'''
+
+
+class OnlineDriver(Driver):
+    """The program on the test's own session bus, so it reaches the test's Secret Service."""
+
+    ELEMENT = "element-6066-11e4-a6e3-ad6dd8ae4f0d"
+
+    def __init__(self, desktop):
+        super().__init__(desktop, bus=False)
+
+    def find(self, xpath):
+        """The first element shown for `xpath`, or None."""
+        try:
+            found = self._call("POST", f"/session/{self.session}/element", {"using": "xpath", "value": xpath})
+        except OSError:
+            return None
+        return found[self.ELEMENT]
+
+    def click(self, element):
+        self._call("POST", f"/session/{self.session}/element/{element}/click", {})
+
+    def call_async(self, body):
+        """Runs `body` as an async function in the page; its result, or {"error": text}."""
+        script = ("const done = arguments[arguments.length - 1];"
+                  f"(async () => {{ {body} }})().then(done, e => done({{error: String(e)}}));")
+        return self._call("POST", f"/session/{self.session}/execute/async", {"script": script, "args": []})
+
+
+class Server:
+    """korrin-server on free ports with a database of its own and the test hooks."""
+
+    def __init__(self, root):
+        ports_file = os.path.join(root, "ports.json")
+        self.process = subprocess.Popen(
+            [SERVER, "--site-port", "0", "--desk-port", "0", "--daily-port", "0", "--pic-port", "0",
+             "--dl-port", "0", "--data", os.path.join(root, "server.db"), "--seed", "--test-hooks",
+             "--tls-dir", TLS_DIR, "--ports-file", ports_file],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.ports = wait_for(lambda: desktop_e2e.read_json(ports_file), timeout=30, what="korrin-server")
+        self.origins = {name: f"http://127.0.0.1:{port}" for name, port in self.ports.items()}
+        self.origins["download"] = f"https://127.0.0.1:{self.ports['download']}"
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class Keyring:
+    """A Secret Service on the test's session bus, unlocked."""
+
+    def __init__(self, env):
+        self.process = subprocess.Popen(
+            ["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        self.process.stdin.write(b"korrin-test")
+        self.process.stdin.close()
+        wait_for(lambda: subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"],
+            env=env, capture_output=True, text=True).stdout.strip().endswith("true"), what="the Secret Service")
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class OnlineTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="korrin-online-")
+        self.server = Server(self.root)
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
+        self.addCleanup(self.server.close)
+
+    def start_desktop(self):
+        desktop = Desktop()
+        self.addCleanup(desktop.close)
+        desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps(self.server.origins)
+        keyring = Keyring(desktop.env)
+        self.addCleanup(keyring.close)
+        return desktop
+
+    def test_the_bridge_answers_from_the_server(self):
+        env = dict(os.environ, KORRIN_DEV_ORIGINS=json.dumps(self.server.origins),
+                   XDG_DATA_HOME=os.path.join(self.root, "data"))
+        def invoke(args):
+            done = subprocess.run([CLI, "invoke", "site_http", json.dumps(args)], env=env, capture_output=True,
+                                  text=True, timeout=60)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            return json.loads(done.stdout)
+        fair = invoke({"method": "GET", "path": "/api/home/weekly-fair", "authorization": "", "body": None})
+        self.assertEqual(fair["status"], 200)
+        self.assertTrue(json.loads(fair["body"])["data"]["items"])
+        songs = invoke({"method": "GET", "path": "/api/harmonica/songs/paged?page=1&limit=20", "authorization": "",
+                        "body": None})
+        self.assertEqual(songs["status"], 401)
+        self.assertEqual(json.loads(songs["body"])["error"], "invalid_token")
+
+    def test_sign_in_through_the_browser_keeps_the_token_in_the_secret_service(self):
+        desktop = self.start_desktop()
+        opened = os.path.join(self.root, "browser-opened")
+        browser = os.path.join(self.root, "browser.py")
+        with open(browser, "w") as file:
+            file.write(BROWSER)
+        applications = os.path.join(desktop.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(applications, exist_ok=True)
+        with open(os.path.join(applications, "test-browser.desktop"), "w") as file:
+            file.write("[Desktop Entry]\nType=Application\nName=Test browser\n"
+                       f"Exec={sys.executable} {browser} %u {DEV_ACCOUNT} {DEV_PASSWORD} {opened}\n"
+                       "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+        os.makedirs(desktop.env["XDG_CONFIG_HOME"], exist_ok=True)
+        with open(os.path.join(desktop.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as file:
+            file.write("[Default Applications]\nx-scheme-handler/http=test-browser.desktop\n"
+                       "x-scheme-handler/https=test-browser.desktop\n")
+
+        legacy = "eyJhbGciOiJIUzI1NiJ9.eyJsZWdhY3kiOnRydWV9.bGVnYWN5LXRva2Vu"
+        driver = OnlineDriver(desktop)
+        try:
+            driver.open("index.html")
+            driver.run(f"localStorage.setItem('desk_user_token', {json.dumps(legacy)})")
+        finally:
+            driver.quit()
+        wait_for(lambda: not desktop_e2e.program_running(), what="the program to end")
+
+        driver = OnlineDriver(desktop)
+        try:
+            driver.open("index.html")
+            # A token left in local storage by an older version moves to the protected store.
+            wait_for(lambda: driver.run("return localStorage.getItem('desk_user_token')") is None,
+                     what="the legacy token to leave local storage")
+            login = "//button[normalize-space()='登录'] | //*[@role='button' and normalize-space()='登录']"
+            element = wait_for(lambda: driver.find(login), what="the sign-in button")
+            driver.click(element)
+            wait_for(lambda: os.path.exists(opened), timeout=30, what="the browser to fill in the form")
+            token = wait_for(lambda: (lambda t: isinstance(t, str) and t != legacy and t)(driver.call("desk_token_get")),
+                             timeout=30, what="the desk token")
+            self.assertRegex(token, r"^eyJ[\w-]{5,}\.[\w-]{8,}\.[\w-]{8,}$")
+            stored = driver.run("return Object.keys(localStorage).map(k => localStorage.getItem(k)).join('\\n')")
+            self.assertNotIn(token, stored)
+            # Signed in as the developer account: its pages show.
+            wait_for(lambda: driver.find("//*[normalize-space()='小工具']"), what="the developer pages")
+            # A page reaches the main site through the bridge with the site token.
+            site = driver.call_async(
+                "const desk = window.__KORRIN_SETTINGS__.deskBase;"
+                "const t = await window.__korrin.invoke('desk_token_get');"
+                "const r = await fetch(desk + '/api/oauth/upstream-token', {headers: {Authorization: 'Bearer ' + t}});"
+                "const site = (await r.json()).accessToken;"
+                "return await window.__korrin.invoke('site_http', {method: 'GET', authorization: 'Bearer ' + site,"
+                "  path: '/api/harmonica/songs/paged?page=1&limit=20', body: null});")
+            self.assertEqual(site["status"], 200, site)
+            self.assertGreater(len(json.loads(site["body"])["data"]["items"]), 0)
+        finally:
+            driver.quit()
+        wait_for(lambda: not desktop_e2e.program_running(), what="the program to end")
+        # Nothing on disk holds the token in the clear.
+        for folder, _, files in os.walk(desktop.root):
+            for name in files:
+                path = os.path.join(folder, name)
+                try:
+                    with open(path, "rb") as file:
+                        self.assertNotIn(token.encode(), file.read(), path)
+                except OSError:
+                    pass
+        driver = OnlineDriver(desktop)
+        try:
+            driver.open("index.html")
+            self.assertEqual(driver.call("desk_token_get"), token)
+        finally:
+            driver.quit()
+
+
+if __name__ == "__main__":
+    desktop_e2e.PROGRAM = os.path.abspath(sys.argv.pop(1))
+    CLI = os.path.abspath(sys.argv.pop(1))
+    SERVER = os.path.abspath(sys.argv.pop(1))
+    TLS_DIR = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
