@@ -46,8 +46,12 @@ int run(const Config& config) {
     if (!servers[o]->is_valid())
       throw std::runtime_error("the TLS certificate in " + config.tls_dir + " is unusable");
   }
+  // The origins are configured before they bind: socket options apply to the listening socket,
+  // which the accepted connections inherit. The base URLs are known once the ports are.
+  Services services{config, storage, clock, tokens, hooks, {}};
+  for (int o = 0; o < kOriginCount; ++o)
+    configure_origin(*servers[o], services, static_cast<Origin>(o));
   std::array<int, kOriginCount> ports{};
-  std::array<std::string, kOriginCount> bases;
   for (int o = 0; o < kOriginCount; ++o) {
     ports[o] =
         config.ports[o] == 0
@@ -58,14 +62,11 @@ int run(const Config& config) {
                                std::to_string(config.ports[o]) + " for the " + kOriginNames[o] +
                                " origin");
     }
-    bases[o] = !config.public_bases[o].empty()
-                   ? config.public_bases[o]
-                   : (o == kDownload ? "https://127.0.0.1:" : "http://127.0.0.1:") +
-                         std::to_string(ports[o]);
+    services.bases[o] = !config.public_bases[o].empty()
+                            ? config.public_bases[o]
+                            : (o == kDownload ? "https://127.0.0.1:" : "http://127.0.0.1:") +
+                                  std::to_string(ports[o]);
   }
-  Services services{config, storage, clock, tokens, hooks, bases};
-  for (int o = 0; o < kOriginCount; ++o)
-    configure_origin(*servers[o], services, static_cast<Origin>(o));
   add_song_routes(*servers[kSite], services);
   add_record_routes(*servers[kSite], services);
   add_home_routes(*servers[kSite], services);
@@ -94,7 +95,7 @@ int run(const Config& config) {
   nlohmann::json port_json;
   for (int o = 0; o < kOriginCount; ++o) {
     port_json[kOriginNames[o]] = ports[o];
-    std::fprintf(stderr, "korrin-server: %-8s %s\n", kOriginNames[o], bases[o].c_str());
+    std::fprintf(stderr, "korrin-server: %-8s %s\n", kOriginNames[o], services.bases[o].c_str());
   }
   if (!config.ports_file.empty()) {
     const std::string text = port_json.dump();
