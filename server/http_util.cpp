@@ -1,0 +1,97 @@
+#include "http_util.h"
+
+#include "common/utf8.h"
+
+namespace korrin::server {
+
+void send_json(httplib::Response& res, int status, const Json& body) {
+  res.status = status;
+  res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace),
+                  "application/json; charset=utf-8");
+}
+
+void send_data(httplib::Response& res, const Json& data) {
+  send_json(res, 200, {{"success", true}, {"data", data}});
+}
+
+void send_failure(httplib::Response& res, int status, const std::string& message,
+                  const std::string& error, const std::string& code) {
+  Json body = {{"success", false}, {"message", message}};
+  if (!error.empty()) body["error"] = error;
+  if (!code.empty()) body["code"] = code;
+  send_json(res, status, body);
+}
+
+void send_unauthorized(httplib::Response& res) {
+  send_failure(res, 401, "登录已失效", "invalid_token");
+}
+
+std::optional<Json> json_object_body(const httplib::Request& req) {
+  auto json = Json::parse(req.body, nullptr, false);
+  if (!json.is_object()) return std::nullopt;
+  return json;
+}
+
+std::int64_t int_param(const httplib::Request& req, const char* name, std::int64_t fallback,
+                       std::int64_t lo, std::int64_t hi) {
+  std::int64_t value = fallback;
+  if (req.has_param(name)) {
+    try {
+      value = std::stoll(req.get_param_value(name));
+    } catch (const std::exception&) {
+      value = fallback;
+    }
+  }
+  return std::clamp(value, lo, hi);
+}
+
+std::string string_member(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string html_escape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::size_t> code_points(std::string_view text) {
+  const std::u32string decoded = decode_utf8_lossy(text);
+  if (encode_utf8(decoded) != text) return std::nullopt;
+  return decoded.size();
+}
+
+std::string trim(std::string_view text) {
+  return encode_utf8(trim_unicode_space(decode_utf8_lossy(text)));
+}
+
+bool is_lower_hex(std::string_view text, std::size_t min_size, std::size_t max_size) {
+  if (text.size() < min_size || text.size() > max_size) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+}  // namespace korrin::server

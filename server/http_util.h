@@ -1,0 +1,38 @@
+#pragma once
+// Answers in the services' envelope, and the small readers every route needs.
+#include <httplib.h>
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korrin::server {
+
+using Json = nlohmann::json;
+
+void send_json(httplib::Response& res, int status, const Json& body);
+// {"success":true,"data":data}
+void send_data(httplib::Response& res, const Json& data);
+// {"success":false,"message":...} plus "error" and "code" when given.
+void send_failure(httplib::Response& res, int status, const std::string& message,
+                  const std::string& error = "", const std::string& code = "");
+// The one answer to a missing, expired or revoked token.
+void send_unauthorized(httplib::Response& res);
+
+// The body as a JSON object, or nothing when it is not one.
+std::optional<Json> json_object_body(const httplib::Request& req);
+// An integer query parameter, `fallback` when absent or not a number, clamped to [lo, hi].
+std::int64_t int_param(const httplib::Request& req, const char* name, std::int64_t fallback,
+                       std::int64_t lo, std::int64_t hi);
+// A string member of a JSON object, "" when absent or not a string.
+std::string string_member(const Json& object, const char* key);
+
+std::string html_escape(std::string_view text);
+// Unicode code points of valid UTF-8 text; nothing when the text is not valid UTF-8.
+std::optional<std::size_t> code_points(std::string_view text);
+std::string trim(std::string_view text);
+bool is_lower_hex(std::string_view text, std::size_t min_size, std::size_t max_size);
+
+}  // namespace korrin::server

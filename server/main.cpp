@@ -1,0 +1,128 @@
+// korrin-server: serves the main site, the desk service, the daily passwords, the pictures and
+// the downloads on five loopback ports until SIGINT or SIGTERM.
+#include <httplib.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "common/atomic_file.h"
+#include "config.h"
+#include "crypto.h"
+#include "routes.h"
+#include "seed.h"
+#include "tls.h"
+
+namespace korrin::server {
+namespace {
+
+int run(const Config& config) {
+  init_crypto();
+  if (config.make_cert_dir) {
+    ensure_certificate(*config.make_cert_dir);
+    return 0;
+  }
+  const std::filesystem::path tls_dir = config.tls_dir;
+  ensure_certificate(tls_dir);
+  Storage storage(config.data);
+  Clock clock;
+  if (config.seed && storage.is_empty()) seed_database(storage, config, clock);
+  Tokens tokens(storage, clock);
+  DevHooks hooks;
+
+  // Signals are taken by sigwait below, so every thread started from here blocks them.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  std::array<std::unique_ptr<httplib::Server>, kOriginCount> servers;
+  for (int o = 0; o < kOriginCount; ++o) {
+    servers[o] = o == kDownload ? std::make_unique<httplib::SSLServer>(
+                                      (tls_dir / "cert.pem").c_str(), (tls_dir / "key.pem").c_str())
+                                : std::make_unique<httplib::Server>();
+    if (!servers[o]->is_valid())
+      throw std::runtime_error("the TLS certificate in " + config.tls_dir + " is unusable");
+  }
+  // The origins are configured before they bind: socket options apply to the listening socket,
+  // which the accepted connections inherit. The base URLs are known once the ports are.
+  Services services{config, storage, clock, tokens, hooks, {}};
+  for (int o = 0; o < kOriginCount; ++o)
+    configure_origin(*servers[o], services, static_cast<Origin>(o));
+  std::array<int, kOriginCount> ports{};
+  for (int o = 0; o < kOriginCount; ++o) {
+    ports[o] =
+        config.ports[o] == 0
+            ? servers[o]->bind_to_any_port("127.0.0.1")
+            : (servers[o]->bind_to_port("127.0.0.1", config.ports[o]) ? config.ports[o] : -1);
+    if (ports[o] <= 0) {
+      throw std::runtime_error(std::string("cannot listen on 127.0.0.1:") +
+                               std::to_string(config.ports[o]) + " for the " + kOriginNames[o] +
+                               " origin");
+    }
+    services.bases[o] = !config.public_bases[o].empty()
+                            ? config.public_bases[o]
+                            : (o == kDownload ? "https://127.0.0.1:" : "http://127.0.0.1:") +
+                                  std::to_string(ports[o]);
+  }
+  add_song_routes(*servers[kSite], services);
+  add_record_routes(*servers[kSite], services);
+  add_home_routes(*servers[kSite], services);
+  add_login_routes(*servers[kDesk], services);
+  add_desk_routes(*servers[kDesk], services);
+  add_wish_routes(*servers[kDesk], services);
+  add_daily_routes(*servers[kDaily], services);
+  add_picture_routes(*servers[kPic], services);
+  add_download_routes(*servers[kDownload], services);
+
+  std::vector<std::thread> threads;
+  for (auto& server : servers) threads.emplace_back([&server] { server->listen_after_bind(); });
+  for (auto& server : servers) {
+    while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  std::atomic<bool> stopping = false;
+  std::thread reviewer([&] {
+    while (!stopping) {
+      storage.review_due_uploads(clock.now_ms());
+      for (int i = 0; i < 10 && !stopping; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+
+  nlohmann::json port_json;
+  for (int o = 0; o < kOriginCount; ++o) {
+    port_json[kOriginNames[o]] = ports[o];
+    std::fprintf(stderr, "korrin-server: %-8s %s\n", kOriginNames[o], services.bases[o].c_str());
+  }
+  if (!config.ports_file.empty()) {
+    const std::string text = port_json.dump();
+    const auto written = write_file_atomically(
+        config.ports_file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    if (!written)
+      throw std::runtime_error("cannot write " + config.ports_file + ": " + written.error());
+  }
+
+  int signal_number = 0;
+  sigwait(&stop_signals, &signal_number);
+  stopping = true;
+  for (auto& server : servers) server->stop();
+  for (auto& thread : threads) thread.join();
+  reviewer.join();
+  return 0;
+}
+
+}  // namespace
+}  // namespace korrin::server
+
+int main(int argc, char** argv) {
+  const auto config = korrin::server::parse_config(argc, argv);
+  try {
+    return korrin::server::run(config);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "korrin-server: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The routes of each origin. Each function registers its part of the contract on one server.
+#include <httplib.h>
+
+#include "services.h"
+
+namespace korrin::server {
+
+// Main site
+void add_song_routes(httplib::Server& server, Services& services);
+void add_record_routes(httplib::Server& server, Services& services);
+void add_home_routes(httplib::Server& server, Services& services);
+// Desk service
+void add_login_routes(httplib::Server& server, Services& services);
+void add_desk_routes(httplib::Server& server, Services& services);
+void add_wish_routes(httplib::Server& server, Services& services);
+// Daily passwords, pictures, downloads
+void add_daily_routes(httplib::Server& server, Services& services);
+void add_picture_routes(httplib::Server& server, Services& services);
+void add_download_routes(httplib::Server& server, Services& services);
+// /__dev/ (only with --test-hooks)
+void add_dev_routes(httplib::Server& server, Services& services, Origin origin);
+
+// What every origin shares: worker threads, keep-alive, counters and faults, CORS, JSON errors.
+void configure_origin(httplib::Server& server, Services& services, Origin origin);
+
+}  // namespace korrin::server

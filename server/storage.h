@@ -1,0 +1,241 @@
+#pragma once
+// Everything korrin-server keeps, behind one interface: every SQL statement of the server lives
+// in storage.cpp, so another database can replace SQLite by reimplementing this class alone.
+// All methods are safe to call from any thread; each one is a single transaction.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace korrin::server {
+
+using Blob = std::vector<std::uint8_t>;
+
+struct User {
+  std::int64_t id = 0;
+  std::string ssid, account, nickname, avatar_path, password_hash, ip_location;
+  std::int64_t balance = 0;
+  bool social_restricted = false;
+  bool record_scope = true;
+  bool autoplay_accepted = false;
+};
+
+struct NewUser {
+  std::string ssid, account, nickname, avatar_path, password_hash, ip_location;
+  std::int64_t balance = 0;
+  bool social_restricted = false;
+  bool record_scope = true;
+};
+
+enum class TokenKind { Desk, Site };
+
+struct TokenRecord {
+  std::string jti;
+  std::int64_t user_id = 0;
+  TokenKind kind = TokenKind::Desk;
+  std::int64_t expires_ms = 0;
+  bool revoked = false;
+  bool renewed = false;
+};
+
+struct LoginState {
+  std::string state, short_code;
+  std::int64_t expires_ms = 0;
+  std::optional<std::int64_t> user_id;  // set once the account owner approved it
+  bool delivered = false;
+};
+
+struct Song {
+  std::string id;
+  std::optional<std::int64_t> owner_id;
+  std::string title, description, tags_json = "[]", version, difficulty;
+  std::int64_t duration_ms = 0;
+  double bpm = 0;
+  std::int64_t created_ms = 0;
+  std::optional<std::int64_t> published_ms;
+  std::string author_name, author_avatar, cover_path, category_codes_json = "[]";
+  std::string review_status = "approved", song_status = "published";
+  bool official = false;
+  std::int64_t use_count = 0, like_count = 0, favorite_count = 0, comment_count = 0;
+  bool liked = false, favorited = false;  // for the caller
+  std::optional<std::int64_t> review_due_ms;
+};
+
+struct SongQuery {
+  std::int64_t viewer_id = 0;
+  std::int64_t page = 1, limit = 20;
+  std::string sort;                       // "", "hot", "plays" or "time"
+  std::vector<std::string> difficulties;  // empty: any
+  bool favorites = false, official = false;
+  std::string text;  // matched against title, author and tags
+};
+
+struct SongPage {
+  std::vector<Song> items;
+  std::int64_t total = 0;
+};
+
+struct Comment {
+  std::int64_t id = 0;
+  std::string song_id;
+  std::int64_t user_id = 0;
+  std::string user_ssid, user_nickname, user_avatar, ip_location;
+  std::optional<std::int64_t> parent_id, reply_to_comment_id;
+  std::string reply_to_user_id, reply_to_nickname, content, status = "active";
+  std::int64_t created_ms = 0;
+  std::int64_t reply_count = 0;
+  std::vector<Comment> replies;
+};
+
+struct NewComment {
+  std::string song_id;
+  std::int64_t user_id = 0;
+  std::optional<std::int64_t> parent_id, reply_to_comment_id;
+  std::string reply_to_user_id, reply_to_nickname, content, status = "active", ip_location;
+  std::int64_t created_ms = 0;
+};
+
+struct CommentPage {
+  std::vector<Comment> list;
+  std::int64_t total = 0;
+};
+
+enum class DeleteOutcome { Deleted, NotFound, Foreign };
+
+struct Wish {
+  std::int64_t id = 0;
+  std::string title, author, remark, status = "pending", review_reason, creator_nickname;
+  std::int64_t creator_id = 0;
+  std::string song_id;
+  std::int64_t plus_count = 0;
+  bool plused = false, unread = false;
+};
+
+struct NewWish {
+  std::string title, author, remark, status = "pending", review_reason, song_id;
+  std::int64_t creator_id = 0;
+  bool unread = false;
+  std::vector<std::int64_t> plus_by;
+};
+
+enum class WishList { Open, Completed, Mine };
+
+enum class PlusOutcome { Added, NotFound, NotOpen, Own, Already };
+
+struct RecordQuery {
+  std::string business_id, username, outcome, status;
+  std::int64_t user_id = 0, mode = 1, polls = 0;
+  std::string day;  // the day whose free allowance or balance paid for it
+  bool free = false, refunded = false;
+  bool refunded_now = false;  // set by the poll that refunded it
+};
+
+enum class QueryStart { Started, InProgress, NoPoints };
+
+struct QueryStartResult {
+  QueryStart outcome = QueryStart::Started;
+  bool free = false;
+};
+
+struct Asset {
+  std::string content_type;
+  Blob data;
+};
+
+class Storage {
+ public:
+  // Opens (creating when absent) the database and brings its schema up to date.
+  explicit Storage(const std::string& path);
+  ~Storage();
+  Storage(const Storage&) = delete;
+  Storage& operator=(const Storage&) = delete;
+
+  // The per-database secret that signs tokens, made on first use.
+  Blob token_secret();
+  bool is_empty();
+
+  // Documents: small JSON texts the seed writes and the services read (home cards, maps, ...).
+  void put_document(const std::string& name, const std::string& json);
+  std::optional<std::string> document(const std::string& name);
+
+  void put_asset(const std::string& origin, const std::string& path, const Asset& asset);
+  std::optional<Asset> asset(const std::string& origin, const std::string& path);
+
+  std::int64_t add_user(const NewUser& user);
+  std::optional<User> user_by_id(std::int64_t id);
+  std::optional<User> user_by_account(const std::string& account);
+  void set_autoplay_accepted(std::int64_t user_id, bool accepted);
+
+  // A token; a site token names the desk token it was issued under, a desk token passes "".
+  void add_token(const TokenRecord& token, const std::string& desk_jti);
+  std::optional<TokenRecord> token(const std::string& jti);
+  // Marks a desk token as renewed and shortens its life to at most `expires_ms`.
+  void mark_renewed(const std::string& jti, std::int64_t expires_ms);
+  // Revokes a desk token together with the site tokens issued under it.
+  void revoke_token(const std::string& jti);
+  void set_token_expiry(const std::string& jti, std::int64_t expires_ms);
+  // Every token of one kind (or all kinds) of one user, or of everybody when user_id is 0.
+  std::vector<std::string> token_ids(std::int64_t user_id, std::optional<TokenKind> kind);
+
+  void add_login_state(const LoginState& state);
+  std::optional<LoginState> login_state(const std::string& state);
+  std::optional<std::string> state_for_short_code(const std::string& code);
+  bool approve_login(const std::string& state, std::int64_t user_id, std::int64_t now_ms);
+  // Marks an approved state delivered; false when it was delivered before.
+  bool deliver_login(const std::string& state);
+
+  void add_song(const Song& song, const Blob& midi);
+  SongPage songs(const SongQuery& query);
+  SongPage songs_of_owner(std::int64_t owner_id, std::int64_t page, std::int64_t limit);
+  std::optional<Song> song(const std::string& id, std::int64_t viewer_id);
+  std::optional<Blob> song_midi(const std::string& id);
+  std::optional<std::int64_t> count_play(const std::string& id);
+  // Toggles the caller's like or favourite; the new state and count, or nothing for no song.
+  std::optional<std::pair<bool, std::int64_t>> toggle_like(const std::string& id,
+                                                           std::int64_t user);
+  std::optional<std::pair<bool, std::int64_t>> toggle_favorite(const std::string& id,
+                                                               std::int64_t user);
+  void set_cover(const std::string& id, const std::string& cover_path);
+  bool set_review(const std::string& id, const std::string& review_status, std::int64_t now_ms);
+  // Approves the uploads whose automatic review is due.
+  int review_due_uploads(std::int64_t now_ms);
+
+  std::int64_t add_comment(const NewComment& comment);
+  CommentPage comments(const std::string& song_id, std::optional<std::int64_t> parent_id,
+                       std::int64_t viewer_id, std::int64_t page, std::int64_t limit);
+  std::optional<Comment> comment(std::int64_t id);
+  DeleteOutcome delete_comment(std::int64_t id, std::int64_t user_id);
+
+  std::int64_t add_wish(const NewWish& wish);
+  std::pair<std::vector<Wish>, std::int64_t> wishes(WishList list, std::int64_t viewer_id,
+                                                    const std::string& text, std::int64_t page,
+                                                    std::int64_t limit);
+  std::optional<Wish> wish(std::int64_t id, std::int64_t viewer_id);
+  PlusOutcome plus_wish(std::int64_t id, std::int64_t user_id);
+  std::int64_t unread_wishes(std::int64_t user_id);
+  void mark_wishes_read(std::int64_t user_id);
+
+  void add_record_name(const std::string& name, const std::string& outcome);
+  // Starts a record query: 5 free ones a day, then one point each; one at a time per user.
+  QueryStartResult start_record_query(const RecordQuery& query, int free_per_day);
+  std::optional<RecordQuery> record_query(const std::string& business_id);
+  std::string record_outcome(const std::string& name);
+  // Counts one status poll; moves the query to `status` and refunds once when asked to.
+  RecordQuery advance_record_query(const std::string& business_id, const std::string& status,
+                                   bool refund);
+  int free_queries_used(std::int64_t user_id, const std::string& day);
+
+  void add_report(std::optional<std::int64_t> user_id, const std::string& app_version,
+                  std::int64_t log_count, std::int64_t bytes, std::int64_t now_ms);
+
+ private:
+  void migrate();
+  std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace korrin::server
