@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The desktop program end to end under Xvfb: pages call commands through WebKitWebDriver, events
-reach every window, a second start hands over (and another account cannot stop the start), the main window's place survives a restart, and
-closing the main window takes every other window with it and leaves no key pressed.
+reach every window, a second start hands over (and another account cannot stop a start), the main
+window's place survives a restart, and closing the main window takes every other window with it
+and leaves no key pressed.
 
 Usage: desktop_e2e.py PROGRAM RECORDER SCORE.mid
 """
