@@ -1,8 +1,10 @@
 #pragma once
 // Start-up's single-instance guard. A copy started for an elevated relaunch waits for the old
-// instance to quit (up to 100 tries 100 ms apart) before it gives up and hands over.
+// instance to quit (up to 100 tries 100 ms apart) before it gives up and hands over. When no
+// claim can be made the program starts all the same, and says so on `diagnostics`.
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <span>
 #include <string_view>
 
@@ -23,6 +25,7 @@ enum class GuardOutcome {
 };
 
 GuardOutcome run_single_instance_guard(platform::InstanceClaim& claim, bool relaunched,
-                                       const std::function<void(std::chrono::milliseconds)>& sleep);
+                                       const std::function<void(std::chrono::milliseconds)>& sleep,
+                                       std::ostream& diagnostics = std::cerr);
 
 }  // namespace korrin::shell

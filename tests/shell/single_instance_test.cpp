@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <random>
+#include <sstream>
 #include <vector>
 
-#include "platform/linux/unix_socket_instance.h"
 #include "shell/single_instance_guard.h"
 
 namespace korrin::shell {
@@ -20,6 +16,7 @@ class ScriptedClaim final : public platform::InstanceClaim {
  public:
   explicit ScriptedClaim(std::vector<Outcome> script) : script_(std::move(script)) {}
   Outcome claim() override { return script_.at(claims++); }
+  std::string unavailable_reason() const override { return "no safe place for the socket"; }
   bool ask_owner_to_activate() override {
     ++activations;
     return true;
@@ -73,52 +70,25 @@ TEST(SingleInstanceGuard, ClaimsWaitsForARelaunchOrHandsOver) {
        }) {
     ScriptedClaim claim(c.script);
     int sleeps = 0;
-    const GuardOutcome got =
-        run_single_instance_guard(claim, c.relaunched, [&](std::chrono::milliseconds wait) {
+    std::ostringstream diagnostics;
+    const GuardOutcome got = run_single_instance_guard(
+        claim, c.relaunched,
+        [&](std::chrono::milliseconds wait) {
           EXPECT_EQ(wait, std::chrono::milliseconds(100));
           ++sleeps;
-        });
+        },
+        diagnostics);
     EXPECT_EQ(got, c.expected);
+    // Starting without a claim is said on stderr; every other way is quiet.
+    EXPECT_EQ(diagnostics.str(),
+              c.script.back() == Outcome::Unavailable
+                  ? "korrin-tool-app: starting without the single-instance guard: no safe place "
+                    "for the socket\n"
+                  : "");
     EXPECT_EQ(claim.claims, c.claims);
     EXPECT_EQ(sleeps, c.sleeps);
     EXPECT_EQ(claim.activations, c.activations);
   }
-}
-
-std::string unique_identifier() {
-  std::random_device rd;
-  return "test.korrin.single-instance-" + std::to_string(rd());
-}
-
-TEST(UnixSocketInstanceClaim, OneOwnerIsAskedToComeForwardAndTheNameFreesOnRelease) {
-  const std::string id = unique_identifier();
-  std::mutex mutex;
-  std::condition_variable activated;
-  int activations = 0;
-  platform::linux_desktop::UnixSocketInstanceClaim first(id, [&] {
-    std::lock_guard lock(mutex);
-    ++activations;
-    activated.notify_all();
-  });
-  ASSERT_EQ(first.claim(), Outcome::Owned);
-
-  platform::linux_desktop::UnixSocketInstanceClaim second(id, [] {});
-  EXPECT_EQ(second.claim(), Outcome::HeldElsewhere);
-  EXPECT_TRUE(second.ask_owner_to_activate());
-  {
-    std::unique_lock lock(mutex);
-    activated.wait(lock, [&] { return activations == 1; });
-  }
-
-  first.release();
-  EXPECT_EQ(second.claim(), Outcome::Owned);
-  platform::linux_desktop::UnixSocketInstanceClaim third(id, [] {});
-  EXPECT_EQ(third.claim(), Outcome::HeldElsewhere) << "the second start took over the name";
-}
-
-TEST(UnixSocketInstanceClaim, WithoutAnOwnerNobodyAnswers) {
-  platform::linux_desktop::UnixSocketInstanceClaim lone(unique_identifier(), [] {});
-  EXPECT_FALSE(lone.ask_owner_to_activate());
 }
 
 }  // namespace

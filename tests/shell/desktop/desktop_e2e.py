@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The desktop program end to end under Xvfb: pages call commands through WebKitWebDriver, events
-reach every window, a second start hands over, the main window's place survives a restart, and
-closing the main window takes every other window with it and leaves no key pressed.
+reach every window, a second start hands over (and another account cannot stop a start), the main
+window's place survives a restart, and closing the main window takes every other window with it
+and leaves no key pressed.
 
 Usage: desktop_e2e.py PROGRAM RECORDER SCORE.mid
 """
@@ -20,6 +21,9 @@ import urllib.request
 PROGRAM = None
 RECORDER = None
 SCORE = None
+# Listens as another account; see the file.
+OTHER_ACCOUNT_LISTENER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                      "other_account_listener.py")
 
 # A 1 x 1 PNG.
 TINY_PNG = bytes.fromhex(
@@ -114,10 +118,13 @@ class Desktop:
         found = subprocess.run(["xwininfo", "-id", window], env=self.env, capture_output=True, text=True)
         return "IsViewable" in found.stdout
 
-    def start(self, *args, bus=True, program=None):
+    def start(self, *args, bus=True, program=None, network_of=None):
+        """network_of: the process whose network namespace the program joins."""
         command = [program or PROGRAM, *args]
         if bus:
             command = ["dbus-run-session", "--", *command]
+        if network_of:
+            command = ["nsenter", f"--net=/proc/{network_of}/ns/net", "--", *command]
         return subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 start_new_session=True)
 
@@ -393,6 +400,36 @@ class DesktopTest(unittest.TestCase):
                                       what="the restored place"), (200, 150))
         finally:
             stop(again)
+
+    def test_listeners_of_another_account_neither_stop_the_start_nor_hear_from_it(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root to listen as another account")
+        # The listener and the program share a network namespace of their own, so that abstract
+        # names taken here disturb no other copy of the program on this machine.
+        if subprocess.run(["unshare", "--net", "true"]).returncode != 0:
+            self.skipTest("needs a network namespace of its own")
+        with open(OTHER_ACCOUNT_LISTENER, encoding="utf-8") as file:
+            script = file.read()
+        # The abstract name a start once used, and the same without the user id.
+        names = [f"@net.korrin.korrin-tool-app.single-instance.{os.geteuid()}",
+                 "@net.korrin.korrin-tool-app.single-instance"]
+        with subprocess.Popen(["unshare", "--net", "--", "runuser", "-u", "nobody", "--", "/usr/bin/python3",
+                               "-c", script, *names], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True) as other:
+            try:
+                self.assertEqual(other.stdout.readline().strip(), "ready")
+                first = self.desktop.start(network_of=other.pid)
+                try:
+                    main = wait_for(lambda: self.desktop.windows_named("Korrin工具"), what="the main window")[0]
+                    wait_for(lambda: self.desktop.is_viewable(main), what="the main window to show")
+                    second = self.desktop.start(bus=False, network_of=other.pid)
+                    self.assertEqual(second.wait(timeout=10), 0)
+                    self.assertEqual(len(self.desktop.windows_named("Korrin工具")), 1)
+                finally:
+                    stop(first)
+            finally:
+                other.stdin.close()
+                received = other.stdout.readline().strip()
+        self.assertEqual(received, "0")
 
     def test_closing_the_main_window_closes_every_other_window(self):
         driver = Driver(self.desktop)
