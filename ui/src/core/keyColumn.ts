@@ -1,7 +1,7 @@
 // The key column left of the roll: which keys are black, what each key is labelled, and which
 // pitch a press plays.
 import type { NoteNameStyle } from './chromePrefs';
-import { BLACK_KEY_PX, pitchAtY, type Viewport } from './viewport';
+import { BLACK_KEY_PX, pitchAtY, rowAtY, type Viewport } from './viewport';
 
 const BLACK_CLASSES = new Set([1, 3, 6, 8, 10]);
 const DEGREES = ['1', '', '2', '', '3', '4', '', '5', '', '6', '', '7'];
@@ -32,8 +32,7 @@ export function keyLabels(pitch: number, rowPx: number, noteNames: boolean, styl
 /** The pitch a press on the key column plays: a black key's right part belongs to the white key
  * above or below it, by the half of the row that is hit. */
 export function keyAt(view: Viewport, xPx: number, yPx: number): number {
-  const value = pitchAtY(view, yPx);
-  const pitch = Math.floor(value);
+  const pitch = rowAtY(view, yPx);
   if (!isBlackKey(pitch) || xPx < BLACK_KEY_PX) return pitch;
-  return value - pitch >= 0.5 ? pitch + 1 : pitch - 1;
+  return pitchAtY(view, yPx) - pitch > 0.5 ? pitch + 1 : pitch - 1;
 }

@@ -81,9 +81,14 @@ export function xOfBeat(view: Viewport, beat: number): number {
   return (beat - view.leftBeat) * view.pxPerBeat;
 }
 
-/** Continuous pitch value at a height of the roll; its floor is the row's pitch. */
+/** Continuous pitch value at a height of the roll. */
 export function pitchAtY(view: Viewport, yPx: number): number {
   return view.topPitch - yPx / view.rowPx;
+}
+
+/** The pitch of the row at a height of the roll: a row's top edge belongs to it. */
+export function rowAtY(view: Viewport, yPx: number): number {
+  return Math.ceil(pitchAtY(view, yPx)) - 1;
 }
 
 /** Top of the row of a pitch. */

@@ -1,7 +1,7 @@
 // Which notes the roll shows and which one the pointer is on. Only the notes of the visible
 // window are drawn and hit-tested: a long score has far more than a frame can draw.
 import { type EditorNote, firstStartingAtOrAfter, noteEnd, type NoteId } from './note';
-import { beatAtX, pitchAtY, type Viewport, xOfBeat, yOfPitch } from './viewport';
+import { beatAtX, pitchAtY, rowAtY, type Viewport, xOfBeat, yOfPitch } from './viewport';
 
 const RESIZE_EDGE_PX = 8;
 const RESIZE_MIN_WIDTH_PX = 14;
@@ -42,7 +42,7 @@ export function visibleNotes(notes: readonly EditorNote[], longest: number, view
     view.leftBeat,
     beatAtX(view, view.widthPx),
     Math.floor(pitchAtY(view, view.heightPx)),
-    Math.floor(view.topPitch),
+    rowAtY(view, 0),
   );
 }
 
@@ -55,7 +55,7 @@ export interface NoteHit {
 /** The note under a point of the roll, the one drawn last (on top) when several are. */
 export function hitNote(visible: readonly EditorNote[], view: Viewport, xPx: number, yPx: number): NoteHit | null {
   const beat = beatAtX(view, xPx);
-  const pitch = Math.floor(pitchAtY(view, yPx));
+  const pitch = rowAtY(view, yPx);
   for (let i = visible.length - 1; i >= 0; i--) {
     const note = visible[i];
     if (note.pitch !== pitch || beat < note.t || beat >= noteEnd(note)) continue;
