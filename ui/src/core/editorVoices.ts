@@ -1,0 +1,85 @@
+// The editor's voices as plain numbers: when each sound starts and stops on the audio clock, how
+// loud it is, how it lets go, and where a long note loops its sample. The player only turns
+// these into Web Audio nodes.
+import type { SoundSegment } from './leadLine';
+
+/** A voice's timing in audio-clock seconds. */
+export interface VoiceEnvelope {
+  /** The sample starts here, at gain `gain`. */
+  startSec: number;
+  /** The gain holds until here, then ramps to 0.001 at `endSec`. */
+  releaseFromSec: number;
+  endSec: number;
+  ramp: 'exponential' | 'linear';
+}
+
+export interface LoopPoints {
+  loopStartSec: number;
+  loopEndSec: number;
+}
+
+export const LAST_NOTE_GAP_SEC = 0.12;
+const MAX_RELEASE_SEC = 0.02;
+const ROOM_SEC = 0.004;
+const SHORTEST_RAMP_SEC = 0.008;
+
+/** Gain of a note from its velocity. */
+export function voiceGain(velocity: number): number {
+  return 0.4 + (0.6 * velocity) / 127;
+}
+
+/** The silence after each segment before the next one starts, in beats (null for the last):
+ * segments are in start order. */
+export function gapsAfter(segments: readonly SoundSegment[]): (number | null)[] {
+  return segments.map((segment, i) => {
+    for (let j = i + 1; j < segments.length; j++) {
+      if (segments[j].t > segment.t) return segments[j].t - segment.end;
+    }
+    return null;
+  });
+}
+
+/** The envelope of a sound from `startSec` to `endSec` with `gapSec` of silence before the next
+ * one: a release of up to 0.02 s past the end, exponential when there is room for it, else a
+ * short linear ramp. */
+export function envelope(startSec: number, endSec: number, gapSec: number): VoiceEnvelope {
+  const release = Math.min(MAX_RELEASE_SEC, Math.max(0, gapSec - ROOM_SEC));
+  const fade = release > ROOM_SEC ? release : Math.min(0.008, Math.max(ROOM_SEC, 0.15 * (endSec - startSec)));
+  const stopSec = endSec + release;
+  const releaseFromSec = stopSec - fade;
+  if (releaseFromSec - startSec < ROOM_SEC || fade < ROOM_SEC) {
+    return { startSec, releaseFromSec: startSec, endSec: Math.max(stopSec, startSec + SHORTEST_RAMP_SEC), ramp: 'linear' };
+  }
+  return { startSec, releaseFromSec, endSec: stopSec, ramp: 'exponential' };
+}
+
+/** Where a sample loops under a note longer than it: only for samples over 0.3 s and notes
+ * longer than the sample by 0.02 s, looping at most the last 0.4 s; null when not looped. */
+export function loopPoints(sampleSec: number, noteSec: number): LoopPoints | null {
+  if (!(sampleSec > 0.3 && noteSec > sampleSec + 0.02)) return null;
+  const loopEndSec = Math.max(0.08, sampleSec - 0.015);
+  const loopStartSec = Math.max(0.05, loopEndSec - Math.min(0.4, 0.25 * loopEndSec));
+  return loopEndSec - loopStartSec > 0.05 ? { loopStartSec, loopEndSec } : null;
+}
+
+/** Where playback of the score from beat `fromBeat` puts each segment, with audio time `atSec`
+ * for `fromBeat` and `beatsPerSec` the transport speed. Segments already over are left out, a
+ * segment under way starts at once with what is left of it. Every envelope lasts at least
+ * 0.008 s, so no voice ends as it starts. */
+export function planVoices(
+  segments: readonly SoundSegment[],
+  fromBeat: number,
+  atSec: number,
+  beatsPerSec: number,
+): { segment: SoundSegment; envelope: VoiceEnvelope }[] {
+  const gaps = gapsAfter(segments);
+  const voices: { segment: SoundSegment; envelope: VoiceEnvelope }[] = [];
+  segments.forEach((segment, i) => {
+    if (segment.end <= fromBeat) return;
+    const startSec = atSec + (Math.max(segment.t, fromBeat) - fromBeat) / beatsPerSec;
+    const endSec = atSec + (segment.end - fromBeat) / beatsPerSec;
+    const gap = gaps[i];
+    voices.push({ segment, envelope: envelope(startSec, endSec, gap === null ? LAST_NOTE_GAP_SEC : gap / beatsPerSec) });
+  });
+  return voices;
+}

@@ -1,0 +1,22 @@
+// Small builders for the core's tests.
+import { type EditorNote, normaliseNote, type NoteId } from './note';
+import { emptyScore, type EditorScore, withNotes } from './score';
+
+/** A note "n<name>" from [t, dur, pitch, velocity?]. */
+export function note(name: string | number, t: number, dur: number, pitch: number, velocity = 100): EditorNote {
+  return normaliseNote(`n${name}` as NoteId, { t, dur, pitch, velocity });
+}
+
+export function scoreOf(notes: EditorNote[], selected: (string | number)[] = []): EditorScore {
+  return withNotes(emptyScore, notes, new Set(selected.map((name) => `n${name}` as NoteId)));
+}
+
+export function ids(...names: (string | number)[]): Set<NoteId> {
+  return new Set(names.map((name) => `n${name}` as NoteId));
+}
+
+/** The notes as [id, t, dur, pitch] rows, times rounded to 1e-9. */
+export function rows(score: EditorScore): [string, number, number, number][] {
+  const round = (x: number) => Math.round(x * 1e9) / 1e9;
+  return score.notes.map((n) => [n.id, round(n.t), round(n.dur), n.pitch]);
+}
