@@ -6,7 +6,9 @@ import './style.css';
 import { emit, listen, windowOp } from './bridge';
 import { enableDragRegions } from './drag-region';
 import { ThemeProvider } from './features/theme/ThemeContext';
+import { installLogCapture } from './logs/clientLogs';
 
+installLogCapture();
 enableDragRegions();
 
 const barButton = 'grid h-8 w-9 place-items-center rounded-md text-muted transition-colors hover:bg-sunken hover:text-ink';

@@ -76,15 +76,15 @@ function HarmonicaStatus() {
   const text = statusText(status, labels.play);
   const fade = { transitionDuration: `${CROSS_FADE_MS}ms` };
   return (
-    <div className="relative grid h-full w-full place-items-center px-3 text-center">
+    <div className="relative h-full w-full text-center">
       <span
         data-status={status.phase}
         style={{ ...fade, opacity: speed ? 0 : 1 }}
-        className={`absolute inset-x-3 font-semibold tabular-nums transition-opacity ${status.phase === 'error' ? 'text-xs leading-snug' : 'text-[15px]'}`}
+        className={`absolute inset-0 flex items-center justify-center px-3 font-semibold tabular-nums transition-opacity ${status.phase === 'error' ? 'text-xs leading-snug' : 'text-[15px]'}`}
       >
         {text}
       </span>
-      <span style={{ ...fade, opacity: speed ? 1 : 0 }} className="absolute inset-x-3 flex items-center justify-center gap-2 text-sm transition-opacity" aria-hidden={!speed}>
+      <span style={{ ...fade, opacity: speed ? 1 : 0 }} className="absolute inset-0 flex items-center justify-center gap-2 px-3 text-sm transition-opacity" aria-hidden={!speed}>
         {speed && (
           <>
             <kbd className="rounded bg-black/15 px-1.5 text-[11px] dark:bg-white/15">{speed.slower}</kbd>
