@@ -3,9 +3,8 @@ import { useState } from 'react';
 
 import { Button } from '../components/Button';
 import { Card, PageHeading } from '../components/Card';
-import { displayName, displaySsid } from '../features/account/AccountButton';
 import { useAccount } from '../features/account/AccountContext';
-import { Avatar } from '../features/account/Avatar';
+import { Identity } from '../features/account/Avatar';
 import { loginWithAlert } from '../features/account/login';
 import { notify } from '../features/notices/notices';
 import { useTheme } from '../features/theme/ThemeContext';
@@ -24,11 +23,7 @@ function AccountCard() {
       );
     return (
       <Card className="flex items-center gap-4">
-        <Avatar avatar={user.avatar} size={52} />
-        <div className="min-w-0 flex-1">
-          <div className="truncate text-base font-semibold">{displayName(user.nickname)}</div>
-          <div className="mt-0.5 text-sm text-muted">Korrin号: {displaySsid(user.ssid)}</div>
-        </div>
+        <Identity user={user} large />
         <Button onClick={openProfile}>个人资料</Button>
       </Card>
     );

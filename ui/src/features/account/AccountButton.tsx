@@ -3,11 +3,8 @@ import { useEffect, useRef, useState } from 'react';
 
 import { choosePage } from '../../frame/pageSwitch';
 import { useAccount } from './AccountContext';
-import { Avatar } from './Avatar';
+import { Avatar, displayName, Identity } from './Avatar';
 import { loginWithAlert } from './login';
-
-export const displayName = (nickname: unknown) => (typeof nickname === 'string' && nickname) || 'Korrin用户';
-export const displaySsid = (ssid: unknown) => (ssid !== undefined && ssid !== null && String(ssid)) || '--------';
 
 // The account button at the foot of the navigation column, with its menu when signed in.
 export function AccountButton() {
@@ -33,12 +30,8 @@ export function AccountButton() {
         </button>
         {menuOpen && (
           <div role="menu" className="absolute bottom-1 left-[3.25rem] z-40 w-52 rounded-xl border border-line bg-raised p-1.5 shadow-xl">
-            <div className="flex items-center gap-2.5 px-2.5 py-2">
-              <Avatar avatar={user.avatar} size={32} />
-              <div className="min-w-0">
-                <div className="truncate text-sm font-medium text-ink">{displayName(user.nickname)}</div>
-                <div className="truncate text-xs text-muted">Korrin号: {displaySsid(user.ssid)}</div>
-              </div>
+            <div className="flex px-2.5 py-2">
+              <Identity user={user} />
             </div>
             <div className="my-1 h-px bg-line" />
             <button type="button" role="menuitem" className="flex w-full items-center gap-2 rounded-lg px-2.5 py-2 text-left text-sm text-ink hover:bg-sunken" onClick={() => { setMenuOpen(false); choosePage('settings'); }}>
