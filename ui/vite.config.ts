@@ -1,4 +1,6 @@
 import { readFileSync } from 'node:fs';
+import tailwindcss from '@tailwindcss/vite';
+import react from '@vitejs/plugin-react';
 import { defineConfig, type Plugin } from 'vite';
 
 // Every page starts with the theme bootstrap as an inline script in its head.
@@ -10,14 +12,16 @@ function themeBootstrap(): Plugin {
   };
 }
 
-// Three pages, served by the program from its own "app://" scheme.
+// Three pages, served by the program from its own "app://" scheme. The main page's entry holds
+// the frame and the home page; the other pages of the main window load when first chosen.
 export default defineConfig({
   base: '/',
-  plugins: [themeBootstrap()],
+  plugins: [themeBootstrap(), react(), tailwindcss()],
   build: {
     outDir: process.env.KORRIN_UI_OUT ?? 'dist',
     emptyOutDir: true,
     assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
     rollupOptions: {
       input: { index: 'index.html', editor: 'editor.html', bubble: 'bubble.html' },
     },

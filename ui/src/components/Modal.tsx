@@ -1,0 +1,37 @@
+import { useEffect, useRef, type ReactNode } from 'react';
+
+// A native modal dialog: top layer, the page behind it inert, Escape closes it. Every way of
+// closing it goes through onClose.
+export function Modal({ open, title, onClose, children, width = 'w-[26rem]' }: {
+  open: boolean;
+  title: string;
+  onClose: () => void;
+  children: ReactNode;
+  width?: string;
+}) {
+  const ref = useRef<HTMLDialogElement>(null);
+  useEffect(() => {
+    const dialog = ref.current;
+    if (!dialog) return;
+    if (open && !dialog.open) dialog.showModal();
+    if (!open && dialog.open) dialog.close();
+  }, [open]);
+  return (
+    <dialog
+      ref={ref}
+      onCancel={(event) => {
+        event.preventDefault();
+        onClose();
+      }}
+      aria-label={title}
+      className={`m-auto ${width} max-w-[calc(100vw-4rem)] rounded-2xl border border-line bg-raised p-6 text-ink shadow-2xl`}
+    >
+      {open && (
+        <>
+          <h2 className="text-base font-semibold">{title}</h2>
+          {children}
+        </>
+      )}
+    </dialog>
+  );
+}

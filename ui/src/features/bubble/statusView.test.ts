@@ -1,0 +1,88 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import type { PerformanceStatus } from '../performance/status';
+import { clock, createStatusView, statusText } from './statusView';
+
+const status = (phase: PerformanceStatus['phase'], extra: Partial<PerformanceStatus> = {}): PerformanceStatus => ({
+  phase,
+  message: '',
+  ...extra,
+});
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe('status text', () => {
+  it.each([
+    [status('fetching', { message: 'x' }), '正在加载曲谱'],
+    [status('loaded'), '曲谱加载成功'],
+    [status('waiting'), '按 F9 开始播放'],
+    [status('waiting', { message: '切到游戏窗口' }), '切到游戏窗口'],
+    [status('playing', { elapsed_ms: 61_499, duration_ms: 125_500 }), '1:01 / 2:06'],
+    [status('playing', { elapsed_ms: 1000 }), '播放中'],
+    [status('paused', { elapsed_ms: 500, duration_ms: 9_000 }), '已暂停 0:01 / 0:09'],
+    [status('paused'), '已暂停，按 F9 继续'],
+    [status('done'), '演奏结束'],
+    [status('stopped'), '已停止'],
+    [status('error', { message: '  ' }), '演奏失败'],
+    [status('error', { message: '找不到游戏窗口' }), '找不到游戏窗口'],
+  ])('%j reads %j', (given, text) => {
+    expect(statusText(given, 'F9')).toBe(text);
+  });
+
+  it('never shows a negative clock', () => {
+    expect(clock(-5000)).toBe('0:00');
+  });
+});
+
+describe('the status view', () => {
+  it('takes key labels from statuses and from a shortcut set with a play label', () => {
+    const view = createStatusView(null, vi.fn());
+    expect(view.store.get().labels).toEqual({ play: 'F8', slower: 'F6', faster: 'F7' });
+    view.onStatus(status('waiting', { play_key: 'F1', slower_key: 'F2', faster_key: 'F3' }));
+    view.onShortcuts({ play: { label: '' }, slower: { label: 'Q' } });
+    expect(view.store.get().labels).toEqual({ play: 'F1', slower: 'F2', faster: 'F3' });
+    view.onShortcuts({ play: { label: 'P' }, slower: { label: 'Q' }, faster: { label: 'W' } });
+    expect(view.store.get().labels).toEqual({ play: 'P', slower: 'Q', faster: 'W' });
+  });
+
+  it('shows the speed for 1800 ms after the latest change and drops it when the performance ends', () => {
+    const view = createStatusView(status('playing'), vi.fn());
+    view.onSpeed(1.25);
+    expect(view.store.get().speed).toEqual({ slower: 'F6', speed: '1.25×', faster: 'F7' });
+    vi.advanceTimersByTime(1000);
+    view.onSpeed(0.5);
+    vi.advanceTimersByTime(1700);
+    expect(view.store.get().speed?.speed).toBe('0.50×');
+    vi.advanceTimersByTime(100);
+    expect(view.store.get().speed).toBeNull();
+    view.onSpeed(Number.NaN);
+    expect(view.store.get().speed).toBeNull();
+    view.onSpeed(1);
+    view.onStatus(status('error'));
+    expect(view.store.get().speed).toBeNull();
+  });
+
+  it('closes 2200 ms after an end heard while open, unless a new performance starts', () => {
+    const close = vi.fn();
+    const view = createStatusView(status('done'), close);
+    vi.advanceTimersByTime(10_000);
+    expect(close).not.toHaveBeenCalled();
+
+    view.onStatus(status('done'));
+    vi.advanceTimersByTime(2000);
+    view.onStatus(status('fetching'));
+    vi.advanceTimersByTime(5000);
+    expect(close).not.toHaveBeenCalled();
+
+    view.onStatus(status('stopped'));
+    vi.advanceTimersByTime(1000);
+    view.onStatus(status('stopped'));
+    vi.advanceTimersByTime(1200);
+    expect(close).toHaveBeenCalledOnce();
+
+    view.onStatus(status('error'));
+    vi.advanceTimersByTime(5000);
+    expect(close).toHaveBeenCalledOnce();
+  });
+});

@@ -1,0 +1,77 @@
+import { lazy, Suspense, useEffect, useState, type ComponentType, type LazyExoticComponent } from 'react';
+
+import { LoginFallbackDialog } from '../features/account/LoginFallbackDialog';
+import { useAccount } from '../features/account/AccountContext';
+import { AlertDialog } from '../features/notices/AlertDialog';
+import { Notices } from '../features/notices/Notices';
+import { useStore } from '../lib/store';
+import { HomePage } from '../pages/HomePage';
+import { NavColumn } from './NavColumn';
+import type { PageId } from './pages';
+import { FADE_MS, guardDeveloperPages, pageStore } from './pageSwitch';
+import { TitleBar } from './TitleBar';
+
+type LazyPageId = Exclude<PageId, 'home'>;
+
+const loaders: Record<LazyPageId, () => Promise<{ default: ComponentType }>> = {
+  achievement: () => import('../pages/AchievementPage'),
+  autoplay: () => import('../pages/AutoplayPage'),
+  tools: () => import('../pages/ToolsPage'),
+  'account-test': () => import('../pages/AccountTestPage'),
+  settings: () => import('../pages/SettingsPage'),
+  search: () => import('../pages/SearchPage'),
+};
+
+const LAZY_PAGES = {} as Record<LazyPageId, LazyExoticComponent<ComponentType>>;
+for (const id of Object.keys(loaders) as LazyPageId[]) LAZY_PAGES[id] = lazy(loaders[id]);
+
+// The other pages load after the first paint, so a page switch never waits for the network.
+export function prefetchPages(): void {
+  Object.values(loaders).forEach((load) => void load().catch(() => undefined));
+}
+
+function isFullScreen(): boolean {
+  return window.innerWidth >= screen.width && window.innerHeight >= screen.height;
+}
+
+function useFullScreen(): boolean {
+  const [full, setFull] = useState(isFullScreen);
+  useEffect(() => {
+    const update = () => setFull(isFullScreen());
+    window.addEventListener('resize', update);
+    return () => window.removeEventListener('resize', update);
+  }, []);
+  return full;
+}
+
+export function Frame() {
+  const account = useAccount();
+  const developer = account.developer;
+  const { shown, fading } = useStore(pageStore);
+  const fullScreen = useFullScreen();
+
+  useEffect(() => guardDeveloperPages(developer), [developer, shown, fading]);
+
+  const Page = shown === 'home' ? HomePage : LAZY_PAGES[shown];
+  return (
+    <div
+      className={`flex h-full flex-col overflow-hidden border-line bg-canvas text-ink ${fullScreen ? '' : 'rounded-[1.5rem] border'}`}
+    >
+      <TitleBar pinOffered={developer} />
+      <div className="flex min-h-0 flex-1">
+        <NavColumn developer={developer} />
+        <main
+          className="min-w-0 flex-1 overflow-y-auto px-8 py-7 transition-opacity ease-out"
+          style={{ opacity: fading ? 0 : 1, transitionDuration: `${FADE_MS}ms` }}
+        >
+          <Suspense fallback={null}>
+            <Page />
+          </Suspense>
+        </main>
+      </div>
+      <Notices />
+      <AlertDialog />
+      <LoginFallbackDialog />
+    </div>
+  );
+}

@@ -1,0 +1,46 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+
+import './style.css';
+import { invoke, listen } from './bridge';
+import { enableDragRegions } from './drag-region';
+import { AccountProvider } from './features/account/AccountContext';
+import { account } from './features/account/deskAccount';
+import { reopenBubbles } from './features/bubble/bubbleOps';
+import { settleStaleStatus } from './features/performance/status';
+import { ThemeProvider } from './features/theme/ThemeContext';
+import { Frame, prefetchPages } from './frame/Frame';
+import { lockWebview } from './lock-webview';
+import { installLogCapture } from './logs/clientLogs';
+
+installLogCapture();
+lockWebview();
+enableDragRegions();
+settleStaleStatus();
+
+createRoot(document.getElementById('app')!).render(
+  <StrictMode>
+    <ThemeProvider>
+      <AccountProvider account={account}>
+        <Frame />
+      </AccountProvider>
+    </ThemeProvider>
+  </StrictMode>,
+);
+
+// After the first paint: the login, the remembered bubbles, the editor hand-over and the other pages.
+requestAnimationFrame(() =>
+  setTimeout(() => {
+    void account.restore();
+    reopenBubbles();
+    prefetchPages();
+    // The editor confirms it closes so another local score can open in it.
+    listen<string>('score-editor-replace-confirmed', ({ payload }) => {
+      const id = typeof payload === 'string' ? payload.trim() : '';
+      if (!id) return;
+      invoke('create_score_editor_window', { localId: id, afterClose: true }).catch((error) =>
+        console.error('打不开制作窗口:', error),
+      );
+    });
+  }),
+);
