@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "common/build_settings.h"
 
@@ -15,10 +14,27 @@ SiteSettings built_in() {
           build::kDownloadBaseUrl, build::kDevSsid,     build::kExtraCaFile,  build::kReleaseBuild};
 }
 
-bool is_base_url(const std::string& url) {
-  static const std::regex pattern(
-      R"(^https?://[A-Za-z0-9.\-]+(:[0-9]{1,5})?$|^https?://\[::1\](:[0-9]{1,5})?$)");
-  return std::regex_match(url, pattern);
+bool only_of(std::string_view text, std::string_view allowed) {
+  return !text.empty() && text.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+// "http(s)://host[:port]" with a host of letters, digits, dots and dashes (or "[::1]"), and
+// nothing after it: the value goes into request URLs and into page scripts.
+bool is_base_url(std::string_view url) {
+  const std::size_t scheme_end = url.find("://");
+  const std::string_view scheme = url.substr(0, scheme_end);
+  if (scheme_end == std::string_view::npos || (scheme != "http" && scheme != "https")) return false;
+  std::string_view host = url.substr(scheme_end + 3);
+  std::string_view port;
+  const std::size_t colon = host.starts_with("[::1]") ? 5 : host.find(':');
+  if (colon < host.size()) {
+    if (host[colon] != ':') return false;
+    port = host.substr(colon + 1);
+    host = host.substr(0, colon);
+    if (port.size() > 5 || !only_of(port, "0123456789")) return false;
+  }
+  return host == "[::1]" ||
+         only_of(host, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-");
 }
 
 SiteSettings effective() {

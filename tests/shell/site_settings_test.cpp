@@ -20,10 +20,12 @@ SiteSettings sample() {
 
 TEST(SiteSettings, DevOriginsReplaceOnlyTheNamedBases) {
   Result<SiteSettings> out = with_dev_origins(
-      sample(), R"({"site":"http://127.0.0.1:4100","download":"https://127.0.0.1:4104"})");
+      sample(),
+      R"({"site":"http://127.0.0.1:4100","download":"https://127.0.0.1:4104","pic":"http://[::1]:80"})");
   ASSERT_TRUE(out.ok()) << out.error();
   EXPECT_EQ(out->site_base, "http://127.0.0.1:4100");
   EXPECT_EQ(out->download_base, "https://127.0.0.1:4104");
+  EXPECT_EQ(out->pic_base, "http://[::1]:80");
   EXPECT_EQ(out->desk_base, "https://desk.example");
   EXPECT_EQ(out->dev_ssid, "42");
 }
@@ -32,7 +34,8 @@ TEST(SiteSettings, BadDevOriginsAreRefusedWhole) {
   for (const char* json :
        {"[]", "not json", R"({"site":"ftp://127.0.0.1"})", R"({"site":"http://127.0.0.1/"})",
         R"({"desk":5})", R"({"site":"http://127.0.0.1:1","pic":"http://a/b"})",
-        R"({"site":"http://127.0.0.1\"});alert(1);//"})"}) {
+        R"({"site":"http://127.0.0.1:"})", R"({"site":"http://127.0.0.1:123456"})",
+        R"({"site":"http://[::1]x"})", R"({"site":"http://127.0.0.1\"});alert(1);//"})"}) {
     EXPECT_FALSE(with_dev_origins(sample(), json).ok()) << json;
   }
 }
