@@ -151,7 +151,7 @@ void configure_origin(httplib::Server& server, Services& s, Origin origin) {
   const auto threads = static_cast<std::size_t>(s.config.threads);
   server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server.set_keep_alive_max_count(100'000);
-  server.set_keep_alive_timeout(30);
+  server.set_keep_alive_timeout(5);
   server.set_tcp_nodelay(true);
   // Reports may reach 16 MiB; uploads carry at most 2 MiB of MIDI and a 5 MiB cover.
   server.set_payload_max_length(origin == kDesk ? 16 * 1024 * 1024 : 10 * 1024 * 1024);

@@ -3,6 +3,16 @@
 #include "common/utf8.h"
 
 namespace korrin::server {
+namespace {
+
+// Unicode code points of valid UTF-8 text; nothing when the text is not valid UTF-8.
+std::optional<std::size_t> code_points(std::string_view text) {
+  const std::u32string decoded = decode_utf8_lossy(text);
+  if (encode_utf8(decoded) != text) return std::nullopt;
+  return decoded.size();
+}
+
+}  // namespace
 
 void send_json(httplib::Response& res, int status, const Json& body) {
   res.status = status;
@@ -76,22 +86,15 @@ std::string html_escape(std::string_view text) {
   return out;
 }
 
-std::optional<std::size_t> code_points(std::string_view text) {
-  const std::u32string decoded = decode_utf8_lossy(text);
-  if (encode_utf8(decoded) != text) return std::nullopt;
-  return decoded.size();
-}
-
 std::string trim(std::string_view text) {
   return encode_utf8(trim_unicode_space(decode_utf8_lossy(text)));
 }
 
-bool is_lower_hex(std::string_view text, std::size_t min_size, std::size_t max_size) {
-  if (text.size() < min_size || text.size() > max_size) return false;
-  for (char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
+std::optional<std::string> bounded_text(std::string_view text, std::size_t max) {
+  std::string trimmed = trim(text);
+  const auto length = code_points(trimmed);
+  if (!length || *length > max) return std::nullopt;
+  return trimmed;
 }
 
 }  // namespace korrin::server

@@ -30,9 +30,8 @@ std::int64_t int_param(const httplib::Request& req, const char* name, std::int64
 std::string string_member(const Json& object, const char* key);
 
 std::string html_escape(std::string_view text);
-// Unicode code points of valid UTF-8 text; nothing when the text is not valid UTF-8.
-std::optional<std::size_t> code_points(std::string_view text);
 std::string trim(std::string_view text);
-bool is_lower_hex(std::string_view text, std::size_t min_size, std::size_t max_size);
+// `text` trimmed, when it is valid UTF-8 of at most `max` code points.
+std::optional<std::string> bounded_text(std::string_view text, std::size_t max);
 
 }  // namespace korrin::server

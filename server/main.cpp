@@ -118,9 +118,8 @@ int run(const Config& config) {
 }  // namespace korrin::server
 
 int main(int argc, char** argv) {
-  const auto config = korrin::server::parse_config(argc, argv);
   try {
-    return korrin::server::run(config);
+    return korrin::server::run(korrin::server::parse_config(argc, argv));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "korrin-server: %s\n", e.what());
     return 1;

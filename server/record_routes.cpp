@@ -26,10 +26,9 @@ void start_query(Services& s, const Request& req, Response& res) {
   }
   const auto body = json_object_body(req);
   if (!body) return send_failure(res, 400, "请求格式不正确");
-  const std::string name = trim(string_member(*body, "username"));
-  const auto length = code_points(name);
-  if (!length || *length == 0) return send_failure(res, 400, "请输入玩家名");
-  if (*length > 32) return send_failure(res, 400, "玩家名不能超过 32 个字");
+  const auto name = bounded_text(string_member(*body, "username"), 32);
+  if (!name) return send_failure(res, 400, "玩家名不能超过 32 个字");
+  if (name->empty()) return send_failure(res, 400, "请输入玩家名");
   const Json mode = body->value("mode", Json());
   if (!mode.is_number_integer() || mode.get<int>() < 1 || mode.get<int>() > 3) {
     return send_failure(res, 400, "游戏模式无效");
@@ -37,9 +36,9 @@ void start_query(Services& s, const Request& req, Response& res) {
   RecordQuery q;
   q.business_id = random_digits(32);
   q.user_id = caller->user.id;
-  q.username = name;
+  q.username = *name;
   q.mode = mode.get<int>();
-  q.outcome = s.storage.record_outcome(name);
+  q.outcome = s.storage.record_outcome(*name);
   q.day = s.clock.day();
   const auto started = s.storage.start_record_query(q, kFreePerDay);
   if (started.outcome == QueryStart::InProgress) {
@@ -50,7 +49,7 @@ void start_query(Services& s, const Request& req, Response& res) {
   }
   const auto user = s.storage.user_by_id(caller->user.id);
   send_data(res, {{"business_id", q.business_id},
-                  {"username", name},
+                  {"username", *name},
                   {"status", "pending"},
                   {"mode", q.mode},
                   {"balance", user->balance},

@@ -92,13 +92,12 @@ void post_comment(Services& s, const Request& req, Response& res) {
     return send_failure(res, 403, "你的社交功能已被限制", "forbidden");
   const auto body = json_object_body(req);
   if (!body) return send_failure(res, 400, "请求格式不正确");
-  const std::string content = trim(string_member(*body, "content"));
-  const auto length = code_points(content);
-  if (!length || *length == 0) return send_failure(res, 400, "评论内容不能为空");
-  if (*length > 500) return send_failure(res, 400, "评论不能超过 500 字");
+  const auto content = bounded_text(string_member(*body, "content"), 500);
+  if (!content) return send_failure(res, 400, "评论不能超过 500 字");
+  if (content->empty()) return send_failure(res, 400, "评论内容不能为空");
   const std::string song_id = string_member(*body, "songId");
   if (!song_for(s, song_id, caller->user)) return send_failure(res, 404, "曲谱不存在");
-  NewComment c{song_id,  caller->user.id,          std::nullopt,    std::nullopt, "", "", content,
+  NewComment c{song_id,  caller->user.id,          std::nullopt,    std::nullopt, "", "", *content,
                "active", caller->user.ip_location, s.clock.now_ms()};
   if (body->contains("parentId") && (*body)["parentId"].is_number_integer()) {
     const auto parent = s.storage.comment((*body)["parentId"].get<std::int64_t>());
@@ -122,23 +121,19 @@ void upload(Services& s, const Request& req, Response& res) {
   const auto caller = site_caller(s, req, res);
   if (!caller) return;
   if (!req.is_multipart_form_data()) return send_failure(res, 400, "请使用表单上传");
-  const std::string title = trim(req.get_file_value("title").content);
-  const auto title_length = code_points(title);
-  if (!title_length || *title_length == 0) return send_failure(res, 400, "请填写曲谱名称");
-  if (*title_length > 80) return send_failure(res, 400, "曲谱名称不能超过 80 个字");
-  const std::string description = trim(req.get_file_value("description").content);
-  const auto description_length = code_points(description);
-  if (!description_length || *description_length > 500)
-    return send_failure(res, 400, "简介不能超过 500 字");
+  const auto title = bounded_text(req.get_file_value("title").content, 80);
+  if (!title) return send_failure(res, 400, "曲谱名称不能超过 80 个字");
+  if (title->empty()) return send_failure(res, 400, "请填写曲谱名称");
+  const auto description = bounded_text(req.get_file_value("description").content, 500);
+  if (!description) return send_failure(res, 400, "简介不能超过 500 字");
   Json tags = Json::array();
   std::string rest = req.get_file_value("tags").content;
   while (!rest.empty()) {
     const auto comma = rest.find(',');
-    const std::string tag = trim(rest.substr(0, comma));
+    const auto tag = bounded_text(rest.substr(0, comma), 20);
     rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
-    const auto length = code_points(tag);
-    if (!length || *length > 20) return send_failure(res, 400, "标签不能超过 20 个字");
-    if (*length > 0) tags.push_back(tag);
+    if (!tag) return send_failure(res, 400, "标签不能超过 20 个字");
+    if (!tag->empty()) tags.push_back(*tag);
   }
   if (tags.size() > 8) return send_failure(res, 400, "最多 8 个标签");
   if (!req.has_file("file")) return send_failure(res, 400, "请选择要上传的文件");
@@ -157,8 +152,8 @@ void upload(Services& s, const Request& req, Response& res) {
       return send_failure(res, 400, *bad);
     }
   }
-  song.title = title;
-  song.description = description;
+  song.title = *title;
+  song.description = *description;
   song.tags_json = tags.dump();
   song.version = "1";
   song.duration_ms = static_cast<std::int64_t>(analysis->duration_ms);

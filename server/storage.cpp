@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <unordered_map>
 
 namespace korrin::server {
 namespace {
@@ -73,13 +74,58 @@ CREATE TABLE reports (id INTEGER PRIMARY KEY, user_id INTEGER REFERENCES users(i
   throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
+}  // namespace
+
+// Prepared statements, kept for the connection's life and reused: preparing is a good part of
+// what a short query costs. A statement is taken out while in use, so a nested use of the same
+// text prepares a second one.
+class Statements {
+ public:
+  explicit Statements(sqlite3* db) : db_(db) {}
+  ~Statements() {
+    for (auto& [sql, stmt] : idle_) sqlite3_finalize(stmt);
+  }
+  Statements(const Statements&) = delete;
+  Statements& operator=(const Statements&) = delete;
+
+  sqlite3* db() const { return db_; }
+
+  sqlite3_stmt* take(const std::string& sql) {
+    if (const auto it = idle_.find(sql); it != idle_.end()) {
+      sqlite3_stmt* stmt = it->second;
+      idle_.erase(it);
+      return stmt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK) {
+      fail(db_, "prepare");
+    }
+    return stmt;
+  }
+
+  void give_back(const std::string& sql, sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!idle_.emplace(sql, stmt).second) sqlite3_finalize(stmt);
+  }
+
+ private:
+  sqlite3* db_;
+  std::unordered_map<std::string, sqlite3_stmt*> idle_;
+};
+
+namespace {
+
 // One prepared statement: bind by position (from 1), step, read columns (from 0).
 class Stmt {
  public:
-  Stmt(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail(db, "prepare");
-  }
-  ~Stmt() { sqlite3_finalize(stmt_); }
+  Stmt(Statements& statements, std::string sql)
+      : statements_(statements),
+        db_(statements.db()),
+        sql_(std::move(sql)),
+        stmt_(statements.take(sql_)) {}
+  ~Stmt() { statements_.give_back(sql_, stmt_); }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
 
@@ -138,7 +184,9 @@ class Stmt {
   }
 
  private:
+  Statements& statements_;
   sqlite3* db_;
+  std::string sql_;
   sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -330,17 +378,21 @@ Storage::Storage(const std::string& path) {
     throw std::runtime_error("cannot open " + path + ": " + why);
   }
   sqlite3_busy_timeout(db_, 5000);
+  statements_ = std::make_unique<Statements>(db_);
   exec(db_, "PRAGMA journal_mode = WAL");
   exec(db_, "PRAGMA synchronous = NORMAL");
   exec(db_, "PRAGMA foreign_keys = ON");
   migrate();
 }
 
-Storage::~Storage() { sqlite3_close(db_); }
+Storage::~Storage() {
+  statements_.reset();
+  sqlite3_close(db_);
+}
 
 void Storage::migrate() {
   std::lock_guard lock(mutex_);
-  Stmt version(db_, "PRAGMA user_version");
+  Stmt version(*statements_, "PRAGMA user_version");
   version.step();
   const auto applied = static_cast<std::size_t>(version.i64(0));
   constexpr std::size_t known = std::size(kMigrations);
@@ -357,25 +409,27 @@ void Storage::migrate() {
 Blob Storage::token_secret() {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
-  Stmt get(db_, "SELECT value FROM meta WHERE key = 'token_secret'");
+  Stmt get(*statements_, "SELECT value FROM meta WHERE key = 'token_secret'");
   if (get.step()) return get.blob(0);
   Blob secret(32);
   randombytes_buf(secret.data(), secret.size());
-  Stmt(db_, "INSERT INTO meta (key, value) VALUES ('token_secret', ?1)").bind(1, secret).run();
+  Stmt(*statements_, "INSERT INTO meta (key, value) VALUES ('token_secret', ?1)")
+      .bind(1, secret)
+      .run();
   tx.commit();
   return secret;
 }
 
 bool Storage::is_empty() {
   std::lock_guard lock(mutex_);
-  Stmt s(db_, "SELECT (SELECT COUNT(*) FROM users) + (SELECT COUNT(*) FROM songs)");
+  Stmt s(*statements_, "SELECT (SELECT COUNT(*) FROM users) + (SELECT COUNT(*) FROM songs)");
   s.step();
   return s.i64(0) == 0;
 }
 
 void Storage::put_document(const std::string& name, const std::string& json) {
   std::lock_guard lock(mutex_);
-  Stmt(db_, "INSERT OR REPLACE INTO documents (name, json) VALUES (?1, ?2)")
+  Stmt(*statements_, "INSERT OR REPLACE INTO documents (name, json) VALUES (?1, ?2)")
       .bind(1, name)
       .bind(2, json)
       .run();
@@ -383,7 +437,7 @@ void Storage::put_document(const std::string& name, const std::string& json) {
 
 std::optional<std::string> Storage::document(const std::string& name) {
   std::lock_guard lock(mutex_);
-  Stmt s(db_, "SELECT json FROM documents WHERE name = ?1");
+  Stmt s(*statements_, "SELECT json FROM documents WHERE name = ?1");
   s.bind(1, name);
   if (!s.step()) return std::nullopt;
   return s.text(0);
@@ -391,7 +445,7 @@ std::optional<std::string> Storage::document(const std::string& name) {
 
 void Storage::put_asset(const std::string& origin, const std::string& path, const Asset& asset) {
   std::lock_guard lock(mutex_);
-  Stmt(db_,
+  Stmt(*statements_,
        "INSERT OR REPLACE INTO assets (origin, path, content_type, data) VALUES (?1, ?2, ?3, ?4)")
       .bind(1, origin)
       .bind(2, path)
@@ -402,7 +456,7 @@ void Storage::put_asset(const std::string& origin, const std::string& path, cons
 
 std::optional<Asset> Storage::asset(const std::string& origin, const std::string& path) {
   std::lock_guard lock(mutex_);
-  Stmt s(db_, "SELECT content_type, data FROM assets WHERE origin = ?1 AND path = ?2");
+  Stmt s(*statements_, "SELECT content_type, data FROM assets WHERE origin = ?1 AND path = ?2");
   s.bind(1, origin).bind(2, path);
   if (!s.step()) return std::nullopt;
   return Asset{s.text(0), s.blob(1)};
@@ -410,7 +464,7 @@ std::optional<Asset> Storage::asset(const std::string& origin, const std::string
 
 std::int64_t Storage::add_user(const NewUser& u) {
   std::lock_guard lock(mutex_);
-  Stmt(db_,
+  Stmt(*statements_,
        "INSERT INTO users (ssid, account, nickname, avatar_path, password_hash, ip_location, "
        "balance, social_restricted, record_scope) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
       .bind(1, u.ssid)
@@ -428,7 +482,7 @@ std::int64_t Storage::add_user(const NewUser& u) {
 
 std::optional<User> Storage::user_by_id(std::int64_t id) {
   std::lock_guard lock(mutex_);
-  Stmt s(db_, (std::string(kUserColumns) + "WHERE id = ?1").c_str());
+  Stmt s(*statements_, (std::string(kUserColumns) + "WHERE id = ?1").c_str());
   s.bind(1, id);
   if (!s.step()) return std::nullopt;
   return read_user(s);
@@ -436,7 +490,7 @@ std::optional<User> Storage::user_by_id(std::int64_t id) {
 
 std::optional<User> Storage::user_by_account(const std::string& account) {
   std::lock_guard lock(mutex_);
-  Stmt s(db_, (std::string(kUserColumns) + "WHERE account = ?1").c_str());
+  Stmt s(*statements_, (std::string(kUserColumns) + "WHERE account = ?1").c_str());
   s.bind(1, account);
   if (!s.step()) return std::nullopt;
   return read_user(s);
@@ -444,7 +498,7 @@ std::optional<User> Storage::user_by_account(const std::string& account) {
 
 void Storage::set_autoplay_accepted(std::int64_t user_id, bool accepted) {
   std::lock_guard lock(mutex_);
-  Stmt(db_, "UPDATE users SET autoplay_accepted = ?2 WHERE id = ?1")
+  Stmt(*statements_, "UPDATE users SET autoplay_accepted = ?2 WHERE id = ?1")
       .bind(1, user_id)
       .bind(2, accepted)
       .run();
@@ -452,7 +506,7 @@ void Storage::set_autoplay_accepted(std::int64_t user_id, bool accepted) {
 
 void Storage::add_token(const TokenRecord& t, const std::string& desk_jti) {
   std::lock_guard lock(mutex_);
-  Stmt(db_,
+  Stmt(*statements_,
        "INSERT INTO tokens (jti, user_id, kind, parent_jti, expires_ms) "
        "VALUES (?1, ?2, ?3, NULLIF(?4, ''), ?5)")
       .bind(1, t.jti)
@@ -465,7 +519,8 @@ void Storage::add_token(const TokenRecord& t, const std::string& desk_jti) {
 
 std::optional<TokenRecord> Storage::token(const std::string& jti) {
   std::lock_guard lock(mutex_);
-  Stmt s(db_, "SELECT jti, user_id, kind, expires_ms, revoked, renewed FROM tokens WHERE jti = ?1");
+  Stmt s(*statements_,
+         "SELECT jti, user_id, kind, expires_ms, revoked, renewed FROM tokens WHERE jti = ?1");
   s.bind(1, jti);
   if (!s.step()) return std::nullopt;
   TokenRecord t;
@@ -480,7 +535,8 @@ std::optional<TokenRecord> Storage::token(const std::string& jti) {
 
 void Storage::mark_renewed(const std::string& jti, std::int64_t expires_ms) {
   std::lock_guard lock(mutex_);
-  Stmt(db_, "UPDATE tokens SET renewed = 1, expires_ms = min(expires_ms, ?2) WHERE jti = ?1")
+  Stmt(*statements_,
+       "UPDATE tokens SET renewed = 1, expires_ms = min(expires_ms, ?2) WHERE jti = ?1")
       .bind(1, jti)
       .bind(2, expires_ms)
       .run();
@@ -488,12 +544,14 @@ void Storage::mark_renewed(const std::string& jti, std::int64_t expires_ms) {
 
 void Storage::revoke_token(const std::string& jti) {
   std::lock_guard lock(mutex_);
-  Stmt(db_, "UPDATE tokens SET revoked = 1 WHERE jti = ?1 OR parent_jti = ?1").bind(1, jti).run();
+  Stmt(*statements_, "UPDATE tokens SET revoked = 1 WHERE jti = ?1 OR parent_jti = ?1")
+      .bind(1, jti)
+      .run();
 }
 
 void Storage::set_token_expiry(const std::string& jti, std::int64_t expires_ms) {
   std::lock_guard lock(mutex_);
-  Stmt(db_, "UPDATE tokens SET expires_ms = ?2 WHERE jti = ?1")
+  Stmt(*statements_, "UPDATE tokens SET expires_ms = ?2 WHERE jti = ?1")
       .bind(1, jti)
       .bind(2, expires_ms)
       .run();
@@ -501,7 +559,8 @@ void Storage::set_token_expiry(const std::string& jti, std::int64_t expires_ms) 
 
 std::vector<std::string> Storage::token_ids(std::int64_t user_id, std::optional<TokenKind> kind) {
   std::lock_guard lock(mutex_);
-  Stmt s(db_, "SELECT jti FROM tokens WHERE (?1 = 0 OR user_id = ?1) AND (?2 = '' OR kind = ?2)");
+  Stmt s(*statements_,
+         "SELECT jti FROM tokens WHERE (?1 = 0 OR user_id = ?1) AND (?2 = '' OR kind = ?2)");
   s.bind(1, user_id).bind(2, kind ? kind_name(*kind) : "");
   std::vector<std::string> out;
   while (s.step()) out.push_back(s.text(0));
@@ -510,7 +569,7 @@ std::vector<std::string> Storage::token_ids(std::int64_t user_id, std::optional<
 
 void Storage::add_login_state(const LoginState& st) {
   std::lock_guard lock(mutex_);
-  Stmt(db_, "INSERT INTO login_states (state, short_code, expires_ms) VALUES (?1, ?2, ?3)")
+  Stmt(*statements_, "INSERT INTO login_states (state, short_code, expires_ms) VALUES (?1, ?2, ?3)")
       .bind(1, st.state)
       .bind(2, st.short_code)
       .bind(3, st.expires_ms)
@@ -519,7 +578,7 @@ void Storage::add_login_state(const LoginState& st) {
 
 std::optional<LoginState> Storage::login_state(const std::string& state) {
   std::lock_guard lock(mutex_);
-  Stmt s(db_,
+  Stmt s(*statements_,
          "SELECT state, short_code, expires_ms, user_id, delivered FROM login_states "
          "WHERE state = ?1");
   s.bind(1, state);
@@ -529,7 +588,7 @@ std::optional<LoginState> Storage::login_state(const std::string& state) {
 
 std::optional<std::string> Storage::state_for_short_code(const std::string& code) {
   std::lock_guard lock(mutex_);
-  Stmt s(db_, "SELECT state FROM login_states WHERE short_code = ?1");
+  Stmt s(*statements_, "SELECT state FROM login_states WHERE short_code = ?1");
   s.bind(1, code);
   if (!s.step()) return std::nullopt;
   return s.text(0);
@@ -537,7 +596,7 @@ std::optional<std::string> Storage::state_for_short_code(const std::string& code
 
 bool Storage::approve_login(const std::string& state, std::int64_t user_id, std::int64_t now_ms) {
   std::lock_guard lock(mutex_);
-  Stmt(db_,
+  Stmt(*statements_,
        "UPDATE login_states SET user_id = ?2 WHERE state = ?1 AND user_id IS NULL "
        "AND expires_ms > ?3")
       .bind(1, state)
@@ -549,7 +608,7 @@ bool Storage::approve_login(const std::string& state, std::int64_t user_id, std:
 
 bool Storage::deliver_login(const std::string& state) {
   std::lock_guard lock(mutex_);
-  Stmt(db_,
+  Stmt(*statements_,
        "UPDATE login_states SET delivered = 1 WHERE state = ?1 AND delivered = 0 "
        "AND user_id IS NOT NULL")
       .bind(1, state)
@@ -559,7 +618,7 @@ bool Storage::deliver_login(const std::string& state) {
 
 void Storage::add_song(const Song& g, const Blob& midi) {
   std::lock_guard lock(mutex_);
-  Stmt(db_,
+  Stmt(*statements_,
        "INSERT INTO songs (id, owner_id, title, description, tags, version, difficulty, "
        "duration_ms, bpm, created_ms, published_ms, author_name, author_avatar, cover_path, "
        "category_codes, review_status, song_status, official, use_count, like_count, "
@@ -603,7 +662,7 @@ SongPage Storage::songs(const SongQuery& q) {
 
   std::lock_guard lock(mutex_);
   SongPage page;
-  Stmt list(db_,
+  Stmt list(*statements_,
             (std::string(kSongColumns) + kSongFilter + "ORDER BY " + order + " LIMIT ?6 OFFSET ?7")
                 .c_str());
   list.bind(1, q.viewer_id)
@@ -614,7 +673,7 @@ SongPage Storage::songs(const SongQuery& q) {
       .bind(6, q.limit)
       .bind(7, (q.page - 1) * q.limit);
   while (list.step()) page.items.push_back(read_song(list));
-  Stmt count(db_, (std::string("SELECT COUNT(*) FROM songs s ") + kSongFilter).c_str());
+  Stmt count(*statements_, (std::string("SELECT COUNT(*) FROM songs s ") + kSongFilter).c_str());
   count.bind(1, q.viewer_id)
       .bind(2, q.favorites)
       .bind(3, q.official)
@@ -628,12 +687,13 @@ SongPage Storage::songs(const SongQuery& q) {
 SongPage Storage::songs_of_owner(std::int64_t owner_id, std::int64_t page, std::int64_t limit) {
   std::lock_guard lock(mutex_);
   SongPage out;
-  Stmt list(db_, (std::string(kSongColumns) +
-                  "WHERE s.owner_id = ?1 ORDER BY s.created_ms DESC, s.id LIMIT ?2 OFFSET ?3")
-                     .c_str());
+  Stmt list(*statements_,
+            (std::string(kSongColumns) +
+             "WHERE s.owner_id = ?1 ORDER BY s.created_ms DESC, s.id LIMIT ?2 OFFSET ?3")
+                .c_str());
   list.bind(1, owner_id).bind(2, limit).bind(3, (page - 1) * limit);
   while (list.step()) out.items.push_back(read_song(list));
-  Stmt count(db_, "SELECT COUNT(*) FROM songs WHERE owner_id = ?1");
+  Stmt count(*statements_, "SELECT COUNT(*) FROM songs WHERE owner_id = ?1");
   count.bind(1, owner_id).step();
   out.total = count.i64(0);
   return out;
@@ -641,7 +701,7 @@ SongPage Storage::songs_of_owner(std::int64_t owner_id, std::int64_t page, std::
 
 std::optional<Song> Storage::song(const std::string& id, std::int64_t viewer_id) {
   std::lock_guard lock(mutex_);
-  Stmt s(db_, (std::string(kSongColumns) + "WHERE s.id = ?2").c_str());
+  Stmt s(*statements_, (std::string(kSongColumns) + "WHERE s.id = ?2").c_str());
   s.bind(1, viewer_id).bind(2, id);
   if (!s.step()) return std::nullopt;
   return read_song(s);
@@ -649,7 +709,7 @@ std::optional<Song> Storage::song(const std::string& id, std::int64_t viewer_id)
 
 std::optional<Blob> Storage::song_midi(const std::string& id) {
   std::lock_guard lock(mutex_);
-  Stmt s(db_, "SELECT midi FROM songs WHERE id = ?1");
+  Stmt s(*statements_, "SELECT midi FROM songs WHERE id = ?1");
   s.bind(1, id);
   if (!s.step()) return std::nullopt;
   return s.blob(0);
@@ -657,9 +717,9 @@ std::optional<Blob> Storage::song_midi(const std::string& id) {
 
 std::optional<std::int64_t> Storage::count_play(const std::string& id) {
   std::lock_guard lock(mutex_);
-  Stmt(db_, "UPDATE songs SET use_count = use_count + 1 WHERE id = ?1").bind(1, id).run();
+  Stmt(*statements_, "UPDATE songs SET use_count = use_count + 1 WHERE id = ?1").bind(1, id).run();
   if (sqlite3_changes(db_) != 1) return std::nullopt;
-  Stmt s(db_, "SELECT use_count FROM songs WHERE id = ?1");
+  Stmt s(*statements_, "SELECT use_count FROM songs WHERE id = ?1");
   s.bind(1, id).step();
   return s.i64(0);
 }
@@ -667,34 +727,35 @@ std::optional<std::int64_t> Storage::count_play(const std::string& id) {
 namespace {
 
 // Toggles the (song, user) row of `table` ("likes" or "favorites") and its counter column.
-std::optional<std::pair<bool, std::int64_t>> toggle(sqlite3* db, const std::string& id,
+std::optional<std::pair<bool, std::int64_t>> toggle(Statements& statements, const std::string& id,
                                                     std::int64_t user, bool like) {
-  Transaction tx(db);
-  Stmt exists(db, "SELECT 1 FROM songs WHERE id = ?1");
+  Transaction tx(statements.db());
+  Stmt exists(statements, "SELECT 1 FROM songs WHERE id = ?1");
   if (!exists.bind(1, id).step()) return std::nullopt;
-  Stmt had(db, like ? "SELECT 1 FROM likes WHERE song_id = ?1 AND user_id = ?2"
-                    : "SELECT 1 FROM favorites WHERE song_id = ?1 AND user_id = ?2");
+  Stmt had(statements, like ? "SELECT 1 FROM likes WHERE song_id = ?1 AND user_id = ?2"
+                            : "SELECT 1 FROM favorites WHERE song_id = ?1 AND user_id = ?2");
   const bool was = had.bind(1, id).bind(2, user).step();
   if (was) {
-    Stmt(db, like ? "DELETE FROM likes WHERE song_id = ?1 AND user_id = ?2"
-                  : "DELETE FROM favorites WHERE song_id = ?1 AND user_id = ?2")
+    Stmt(statements, like ? "DELETE FROM likes WHERE song_id = ?1 AND user_id = ?2"
+                          : "DELETE FROM favorites WHERE song_id = ?1 AND user_id = ?2")
         .bind(1, id)
         .bind(2, user)
         .run();
   } else {
-    Stmt(db, like ? "INSERT INTO likes (song_id, user_id) VALUES (?1, ?2)"
-                  : "INSERT INTO favorites (song_id, user_id) VALUES (?1, ?2)")
+    Stmt(statements, like ? "INSERT INTO likes (song_id, user_id) VALUES (?1, ?2)"
+                          : "INSERT INTO favorites (song_id, user_id) VALUES (?1, ?2)")
         .bind(1, id)
         .bind(2, user)
         .run();
   }
-  Stmt(db, like ? "UPDATE songs SET like_count = max(0, like_count + ?2) WHERE id = ?1"
-                : "UPDATE songs SET favorite_count = max(0, favorite_count + ?2) WHERE id = ?1")
+  Stmt(statements,
+       like ? "UPDATE songs SET like_count = max(0, like_count + ?2) WHERE id = ?1"
+            : "UPDATE songs SET favorite_count = max(0, favorite_count + ?2) WHERE id = ?1")
       .bind(1, id)
       .bind(2, was ? -1 : 1)
       .run();
-  Stmt count(db, like ? "SELECT like_count FROM songs WHERE id = ?1"
-                      : "SELECT favorite_count FROM songs WHERE id = ?1");
+  Stmt count(statements, like ? "SELECT like_count FROM songs WHERE id = ?1"
+                              : "SELECT favorite_count FROM songs WHERE id = ?1");
   count.bind(1, id).step();
   const std::int64_t n = count.i64(0);
   tx.commit();
@@ -706,24 +767,27 @@ std::optional<std::pair<bool, std::int64_t>> toggle(sqlite3* db, const std::stri
 std::optional<std::pair<bool, std::int64_t>> Storage::toggle_like(const std::string& id,
                                                                   std::int64_t user) {
   std::lock_guard lock(mutex_);
-  return toggle(db_, id, user, true);
+  return toggle(*statements_, id, user, true);
 }
 
 std::optional<std::pair<bool, std::int64_t>> Storage::toggle_favorite(const std::string& id,
                                                                       std::int64_t user) {
   std::lock_guard lock(mutex_);
-  return toggle(db_, id, user, false);
+  return toggle(*statements_, id, user, false);
 }
 
 void Storage::set_cover(const std::string& id, const std::string& cover_path) {
   std::lock_guard lock(mutex_);
-  Stmt(db_, "UPDATE songs SET cover_path = ?2 WHERE id = ?1").bind(1, id).bind(2, cover_path).run();
+  Stmt(*statements_, "UPDATE songs SET cover_path = ?2 WHERE id = ?1")
+      .bind(1, id)
+      .bind(2, cover_path)
+      .run();
 }
 
 bool Storage::set_review(const std::string& id, const std::string& review_status,
                          std::int64_t now_ms) {
   std::lock_guard lock(mutex_);
-  Stmt(db_,
+  Stmt(*statements_,
        "UPDATE songs SET review_status = ?2, review_due_ms = NULL, "
        "published_ms = CASE WHEN ?2 = 'approved' THEN coalesce(published_ms, ?3) "
        "ELSE published_ms END WHERE id = ?1")
@@ -736,7 +800,7 @@ bool Storage::set_review(const std::string& id, const std::string& review_status
 
 int Storage::review_due_uploads(std::int64_t now_ms) {
   std::lock_guard lock(mutex_);
-  Stmt(db_,
+  Stmt(*statements_,
        "UPDATE songs SET review_status = 'approved', published_ms = ?1, review_due_ms = NULL "
        "WHERE review_status = 'pending' AND review_due_ms IS NOT NULL AND review_due_ms <= ?1")
       .bind(1, now_ms)
@@ -746,7 +810,7 @@ int Storage::review_due_uploads(std::int64_t now_ms) {
 
 std::int64_t Storage::add_comment(const NewComment& c) {
   std::lock_guard lock(mutex_);
-  Stmt(db_,
+  Stmt(*statements_,
        "INSERT INTO comments (song_id, user_id, parent_id, reply_to_comment_id, reply_to_user_id, "
        "reply_to_nickname, content, status, ip_location, created_ms) "
        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
@@ -771,36 +835,37 @@ CommentPage Storage::comments(const std::string& song_id, std::optional<std::int
   std::lock_guard lock(mutex_);
   CommentPage out;
   if (parent_id) {
-    Stmt list(db_, (std::string(kCommentColumns) + "WHERE c.parent_id = ?2 AND " + kVisible +
-                    "ORDER BY c.created_ms, c.id LIMIT ?3 OFFSET ?4")
-                       .c_str());
+    Stmt list(*statements_, (std::string(kCommentColumns) + "WHERE c.parent_id = ?2 AND " +
+                             kVisible + "ORDER BY c.created_ms, c.id LIMIT ?3 OFFSET ?4")
+                                .c_str());
     list.bind(1, viewer_id).bind(2, *parent_id).bind(3, limit).bind(4, (page - 1) * limit);
     while (list.step()) out.list.push_back(read_comment(list));
     Stmt count(
-        db_, (std::string("SELECT COUNT(*) FROM comments c WHERE c.parent_id = ?2 AND ") + kVisible)
-                 .c_str());
+        *statements_,
+        (std::string("SELECT COUNT(*) FROM comments c WHERE c.parent_id = ?2 AND ") + kVisible)
+            .c_str());
     count.bind(1, viewer_id).bind(2, *parent_id).step();
     out.total = count.i64(0);
     return out;
   }
-  Stmt list(db_,
+  Stmt list(*statements_,
             (std::string(kCommentColumns) + "WHERE c.song_id = ?2 AND c.parent_id IS NULL AND " +
              kVisible + "ORDER BY c.created_ms DESC, c.id DESC LIMIT ?3 OFFSET ?4")
                 .c_str());
   list.bind(1, viewer_id).bind(2, song_id).bind(3, limit).bind(4, (page - 1) * limit);
   while (list.step()) out.list.push_back(read_comment(list));
-  Stmt replies(db_, (std::string(kCommentColumns) + "WHERE c.parent_id = ?2 AND " + kVisible +
-                     "ORDER BY c.created_ms, c.id LIMIT 3")
-                        .c_str());
+  Stmt replies(*statements_, (std::string(kCommentColumns) + "WHERE c.parent_id = ?2 AND " +
+                              kVisible + "ORDER BY c.created_ms, c.id LIMIT 3")
+                                 .c_str());
   for (auto& c : out.list) {
     replies.bind(1, viewer_id).bind(2, c.id);
     while (replies.step()) c.replies.push_back(read_comment(replies));
     replies.reset();
   }
-  Stmt count(db_, (std::string("SELECT COUNT(*) FROM comments c WHERE c.song_id = ?2 AND "
-                               "c.parent_id IS NULL AND ") +
-                   kVisible)
-                      .c_str());
+  Stmt count(*statements_, (std::string("SELECT COUNT(*) FROM comments c WHERE c.song_id = ?2 AND "
+                                        "c.parent_id IS NULL AND ") +
+                            kVisible)
+                               .c_str());
   count.bind(1, viewer_id).bind(2, song_id).step();
   out.total = count.i64(0);
   return out;
@@ -808,7 +873,7 @@ CommentPage Storage::comments(const std::string& song_id, std::optional<std::int
 
 std::optional<Comment> Storage::comment(std::int64_t id) {
   std::lock_guard lock(mutex_);
-  Stmt s(db_, (std::string(kCommentColumns) + "WHERE c.id = ?2").c_str());
+  Stmt s(*statements_, (std::string(kCommentColumns) + "WHERE c.id = ?2").c_str());
   s.bind(1, std::int64_t{0}).bind(2, id);
   if (!s.step()) return std::nullopt;
   return read_comment(s);
@@ -817,11 +882,11 @@ std::optional<Comment> Storage::comment(std::int64_t id) {
 DeleteOutcome Storage::delete_comment(std::int64_t id, std::int64_t user_id) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
-  Stmt owner(db_, "SELECT user_id FROM comments WHERE id = ?1");
+  Stmt owner(*statements_, "SELECT user_id FROM comments WHERE id = ?1");
   if (!owner.bind(1, id).step()) return DeleteOutcome::NotFound;
   if (owner.i64(0) != user_id) return DeleteOutcome::Foreign;
   // The comment, its replies, and every reply written to one of those, however deep.
-  Stmt(db_,
+  Stmt(*statements_,
        "WITH RECURSIVE doomed(id) AS (SELECT ?1 UNION SELECT c.id FROM comments c JOIN doomed d "
        "ON c.parent_id = d.id OR c.reply_to_comment_id = d.id) "
        "DELETE FROM comments WHERE id IN (SELECT id FROM doomed)")
@@ -834,7 +899,7 @@ DeleteOutcome Storage::delete_comment(std::int64_t id, std::int64_t user_id) {
 std::int64_t Storage::add_wish(const NewWish& w) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
-  Stmt(db_,
+  Stmt(*statements_,
        "INSERT INTO wishes (title, author, remark, status, review_reason, creator_id, song_id, "
        "unread) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
       .bind(1, w.title)
@@ -848,7 +913,7 @@ std::int64_t Storage::add_wish(const NewWish& w) {
       .run();
   const std::int64_t id = sqlite3_last_insert_rowid(db_);
   for (const auto user : w.plus_by) {
-    Stmt(db_, "INSERT INTO wish_plus (wish_id, user_id) VALUES (?1, ?2)")
+    Stmt(*statements_, "INSERT INTO wish_plus (wish_id, user_id) VALUES (?1, ?2)")
         .bind(1, id)
         .bind(2, user)
         .run();
@@ -871,21 +936,22 @@ std::pair<std::vector<Wish>, std::int64_t> Storage::wishes(WishList which, std::
   std::lock_guard lock(mutex_);
   std::vector<Wish> items;
   Stmt list(
-      db_, (std::string(kWishColumns) + kFilter + "ORDER BY w.id DESC LIMIT ?4 OFFSET ?5").c_str());
+      *statements_,
+      (std::string(kWishColumns) + kFilter + "ORDER BY w.id DESC LIMIT ?4 OFFSET ?5").c_str());
   list.bind(1, viewer_id)
       .bind(2, list_code)
       .bind(3, pattern)
       .bind(4, limit)
       .bind(5, (page - 1) * limit);
   while (list.step()) items.push_back(read_wish(list));
-  Stmt count(db_, (std::string("SELECT COUNT(*) FROM wishes w ") + kFilter).c_str());
+  Stmt count(*statements_, (std::string("SELECT COUNT(*) FROM wishes w ") + kFilter).c_str());
   count.bind(1, viewer_id).bind(2, list_code).bind(3, pattern).step();
   return {std::move(items), count.i64(0)};
 }
 
 std::optional<Wish> Storage::wish(std::int64_t id, std::int64_t viewer_id) {
   std::lock_guard lock(mutex_);
-  Stmt s(db_, (std::string(kWishColumns) + "WHERE w.id = ?2").c_str());
+  Stmt s(*statements_, (std::string(kWishColumns) + "WHERE w.id = ?2").c_str());
   s.bind(1, viewer_id).bind(2, id);
   if (!s.step()) return std::nullopt;
   return read_wish(s);
@@ -894,11 +960,11 @@ std::optional<Wish> Storage::wish(std::int64_t id, std::int64_t viewer_id) {
 PlusOutcome Storage::plus_wish(std::int64_t id, std::int64_t user_id) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
-  Stmt w(db_, "SELECT status, creator_id FROM wishes WHERE id = ?1");
+  Stmt w(*statements_, "SELECT status, creator_id FROM wishes WHERE id = ?1");
   if (!w.bind(1, id).step()) return PlusOutcome::NotFound;
   if (w.text(0) != "open") return PlusOutcome::NotOpen;
   if (w.i64(1) == user_id) return PlusOutcome::Own;
-  Stmt(db_, "INSERT OR IGNORE INTO wish_plus (wish_id, user_id) VALUES (?1, ?2)")
+  Stmt(*statements_, "INSERT OR IGNORE INTO wish_plus (wish_id, user_id) VALUES (?1, ?2)")
       .bind(1, id)
       .bind(2, user_id)
       .run();
@@ -909,19 +975,19 @@ PlusOutcome Storage::plus_wish(std::int64_t id, std::int64_t user_id) {
 
 std::int64_t Storage::unread_wishes(std::int64_t user_id) {
   std::lock_guard lock(mutex_);
-  Stmt s(db_, "SELECT COUNT(*) FROM wishes WHERE creator_id = ?1 AND unread = 1");
+  Stmt s(*statements_, "SELECT COUNT(*) FROM wishes WHERE creator_id = ?1 AND unread = 1");
   s.bind(1, user_id).step();
   return s.i64(0);
 }
 
 void Storage::mark_wishes_read(std::int64_t user_id) {
   std::lock_guard lock(mutex_);
-  Stmt(db_, "UPDATE wishes SET unread = 0 WHERE creator_id = ?1").bind(1, user_id).run();
+  Stmt(*statements_, "UPDATE wishes SET unread = 0 WHERE creator_id = ?1").bind(1, user_id).run();
 }
 
 void Storage::add_record_name(const std::string& name, const std::string& outcome) {
   std::lock_guard lock(mutex_);
-  Stmt(db_, "INSERT OR REPLACE INTO record_names (name, outcome) VALUES (?1, ?2)")
+  Stmt(*statements_, "INSERT OR REPLACE INTO record_names (name, outcome) VALUES (?1, ?2)")
       .bind(1, name)
       .bind(2, outcome)
       .run();
@@ -929,7 +995,7 @@ void Storage::add_record_name(const std::string& name, const std::string& outcom
 
 std::string Storage::record_outcome(const std::string& name) {
   std::lock_guard lock(mutex_);
-  Stmt s(db_, "SELECT outcome FROM record_names WHERE name = ?1");
+  Stmt s(*statements_, "SELECT outcome FROM record_names WHERE name = ?1");
   s.bind(1, name);
   return s.step() ? s.text(0) : "nmerr";
 }
@@ -937,27 +1003,27 @@ std::string Storage::record_outcome(const std::string& name) {
 QueryStartResult Storage::start_record_query(const RecordQuery& q, int free_per_day) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
-  Stmt running(db_,
+  Stmt running(*statements_,
                "SELECT 1 FROM record_queries WHERE user_id = ?1 "
                "AND status IN ('pending', 'processing')");
   if (running.bind(1, q.user_id).step()) return {QueryStart::InProgress, false};
-  Stmt used(db_, "SELECT free_used FROM query_usage WHERE user_id = ?1 AND day = ?2");
+  Stmt used(*statements_, "SELECT free_used FROM query_usage WHERE user_id = ?1 AND day = ?2");
   const std::int64_t free_used = used.bind(1, q.user_id).bind(2, q.day).step() ? used.i64(0) : 0;
   const bool free = free_used < free_per_day;
   if (free) {
-    Stmt(db_,
+    Stmt(*statements_,
          "INSERT INTO query_usage (user_id, day, free_used) VALUES (?1, ?2, 1) "
          "ON CONFLICT (user_id, day) DO UPDATE SET free_used = free_used + 1")
         .bind(1, q.user_id)
         .bind(2, q.day)
         .run();
   } else {
-    Stmt(db_, "UPDATE users SET balance = balance - 1 WHERE id = ?1 AND balance >= 1")
+    Stmt(*statements_, "UPDATE users SET balance = balance - 1 WHERE id = ?1 AND balance >= 1")
         .bind(1, q.user_id)
         .run();
     if (sqlite3_changes(db_) != 1) return {QueryStart::NoPoints, false};
   }
-  Stmt(db_,
+  Stmt(*statements_,
        "INSERT INTO record_queries (business_id, user_id, username, mode, outcome, status, day, "
        "free) VALUES (?1, ?2, ?3, ?4, ?5, 'pending', ?6, ?7)")
       .bind(1, q.business_id)
@@ -974,7 +1040,7 @@ QueryStartResult Storage::start_record_query(const RecordQuery& q, int free_per_
 
 std::optional<RecordQuery> Storage::record_query(const std::string& business_id) {
   std::lock_guard lock(mutex_);
-  Stmt s(db_, (std::string(kRecordColumns) + "WHERE business_id = ?1").c_str());
+  Stmt s(*statements_, (std::string(kRecordColumns) + "WHERE business_id = ?1").c_str());
   s.bind(1, business_id);
   if (!s.step()) return std::nullopt;
   return read_record(s);
@@ -984,7 +1050,7 @@ RecordQuery Storage::advance_record_query(const std::string& business_id, const 
                                           bool refund) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
-  Stmt s(db_, (std::string(kRecordColumns) + "WHERE business_id = ?1").c_str());
+  Stmt s(*statements_, (std::string(kRecordColumns) + "WHERE business_id = ?1").c_str());
   s.bind(1, business_id).step();
   RecordQuery q = read_record(s);
   q.polls += 1;
@@ -992,17 +1058,19 @@ RecordQuery Storage::advance_record_query(const std::string& business_id, const 
   if (refund && !q.refunded) {
     q.refunded = q.refunded_now = true;
     if (q.free) {
-      Stmt(db_,
+      Stmt(*statements_,
            "UPDATE query_usage SET free_used = max(0, free_used - 1) WHERE user_id = ?1 AND day = "
            "?2")
           .bind(1, q.user_id)
           .bind(2, q.day)
           .run();
     } else {
-      Stmt(db_, "UPDATE users SET balance = balance + 1 WHERE id = ?1").bind(1, q.user_id).run();
+      Stmt(*statements_, "UPDATE users SET balance = balance + 1 WHERE id = ?1")
+          .bind(1, q.user_id)
+          .run();
     }
   }
-  Stmt(db_,
+  Stmt(*statements_,
        "UPDATE record_queries SET polls = ?2, status = ?3, refunded = ?4 WHERE business_id = ?1")
       .bind(1, business_id)
       .bind(2, q.polls)
@@ -1015,14 +1083,14 @@ RecordQuery Storage::advance_record_query(const std::string& business_id, const 
 
 int Storage::free_queries_used(std::int64_t user_id, const std::string& day) {
   std::lock_guard lock(mutex_);
-  Stmt s(db_, "SELECT free_used FROM query_usage WHERE user_id = ?1 AND day = ?2");
+  Stmt s(*statements_, "SELECT free_used FROM query_usage WHERE user_id = ?1 AND day = ?2");
   return s.bind(1, user_id).bind(2, day).step() ? static_cast<int>(s.i64(0)) : 0;
 }
 
 void Storage::add_report(std::optional<std::int64_t> user_id, const std::string& app_version,
                          std::int64_t log_count, std::int64_t bytes, std::int64_t now_ms) {
   std::lock_guard lock(mutex_);
-  Stmt(db_,
+  Stmt(*statements_,
        "INSERT INTO reports (user_id, app_version, log_count, bytes, received_ms) "
        "VALUES (?1, ?2, ?3, ?4, ?5)")
       .bind(1, user_id)

@@ -13,6 +13,8 @@ struct sqlite3;
 
 namespace korrin::server {
 
+class Statements;
+
 using Blob = std::vector<std::uint8_t>;
 
 struct User {
@@ -236,6 +238,7 @@ class Storage {
   void migrate();
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  std::unique_ptr<Statements> statements_;
 };
 
 }  // namespace korrin::server

@@ -26,22 +26,14 @@ void list(Services& s, const Request& req, Response& res, WishList which) {
                   {"totalPages", (total + limit - 1) / limit}});
 }
 
-// A trimmed text member of at most `max` code points; nothing when it is longer.
-std::optional<std::string> text_field(const Json& body, const char* key, std::size_t max) {
-  std::string text = trim(string_member(body, key));
-  const auto length = code_points(text);
-  if (!length || *length > max) return std::nullopt;
-  return text;
-}
-
 void submit(Services& s, const Request& req, Response& res) {
   const auto caller = desk_caller(s, req, res);
   if (!caller) return;
   const auto body = json_object_body(req);
   if (!body) return send_failure(res, 400, "请求格式不正确");
-  const auto title = text_field(*body, "title", 40);
-  const auto author = text_field(*body, "author", 32);
-  const auto remark = text_field(*body, "remark", 200);
+  const auto title = bounded_text(string_member(*body, "title"), 40);
+  const auto author = bounded_text(string_member(*body, "author"), 32);
+  const auto remark = bounded_text(string_member(*body, "remark"), 200);
   if (!title || title->empty())
     return send_failure(res, 400, title ? "请填写曲名" : "曲名不能超过 40 个字");
   if (!author) return send_failure(res, 400, "作者不能超过 32 个字");

@@ -596,9 +596,12 @@ class DeskAndOriginsTest(ServerCase):
         self.server.hook("fault", {"origin": "site", "path": "/api/home/weekly-fair", "size": 10, "length": "lie"})
         with self.assertRaises(http.client.IncompleteRead):
             raw("/api/home/weekly-fair")
+        self.server.hook("fault", {"origin": "site", "path": "/api/home/weekly-fair", "endless": True})
+        with self.server.opener.open(self.server.base("site") + "/api/home/weekly-fair", timeout=30) as endless:
+            self.assertEqual(len(endless.read(4 * 1024 * 1024)), 4 * 1024 * 1024)
         self.assertEqual(raw("/api/home/weekly-fair").status, 200)
         counters = self.server.call("desk", "GET", "/__dev/counters").json["data"]
-        self.assertEqual(counters["site"]["GET /api/home/weekly-fair"], 8)
+        self.assertEqual(counters["site"]["GET /api/home/weekly-fair"], 9)
 
 
 if __name__ == "__main__":
