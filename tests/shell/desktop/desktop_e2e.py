@@ -294,6 +294,40 @@ class DesktopTest(unittest.TestCase):
             driver.quit()
             os.remove(picture)
 
+    def test_pages_get_every_sample_with_its_type_and_decode_them(self):
+        public = os.path.join(os.path.dirname(__file__), "..", "..", "..", "ui", "public")
+        expected = {}
+        for folder, extension, mime in (("harmonica-notes", ".ogg", "audio/ogg"), ("piano-notes", ".mp3", "audio/mpeg")):
+            for name in os.listdir(os.path.join(public, folder)):
+                if name.endswith(extension):
+                    expected[f"/{folder}/{name}"] = [200, mime, os.path.getsize(os.path.join(public, folder, name))]
+        self.assertEqual(len(expected), 38 + 88)
+        decoded = ["/harmonica-notes/Harmonica_C4.ogg", "/harmonica-notes/Harmonica_Cs7.ogg", "/piano-notes/A0.mp3",
+                   "/piano-notes/C8.mp3"]
+        # A context that was never resumed still decodes; decoding goes through GStreamer.
+        script = ("const done = arguments[arguments.length - 1]; const context = new AudioContext();"
+                  f"Promise.all({json.dumps(sorted(expected))}.map(async path => {{"
+                  "  const response = await fetch(path); const bytes = await response.arrayBuffer();"
+                  "  return [path, response.status, response.headers.get('content-type'), bytes.byteLength];"
+                  f"}})).then(async served => {{ const lengths = []; for (const path of {json.dumps(decoded)}) {{"
+                  "  const bytes = await (await fetch(path)).arrayBuffer();"
+                  "  lengths.push((await context.decodeAudioData(bytes)).duration); }"
+                  "  done({served, lengths}); }).catch(error => done({error: String(error)}));")
+        driver = Driver(self.desktop)
+        try:
+            driver.open("index.html")
+            answer = driver._call("POST", f"/session/{driver.session}/execute/async", {"script": script, "args": []})
+            self.assertNotIn("error", answer)
+            self.assertEqual({path: rest for path, *rest in answer["served"]}, expected)
+            # 4 s of harmonica; the piano's A0 rings about 3.4 s and its C8 about 0.3 s.
+            harmonica_c4, harmonica_cs7, piano_a0, piano_c8 = answer["lengths"]
+            self.assertAlmostEqual(harmonica_c4, 4.0, delta=0.05)
+            self.assertAlmostEqual(harmonica_cs7, 4.0, delta=0.05)
+            self.assertGreater(piano_a0, 3.0)
+            self.assertGreater(piano_c8, 0.2)
+        finally:
+            driver.quit()
+
     def test_a_bubble_page_may_call_only_bubble_commands(self):
         driver = Driver(self.desktop, "--automation-window=bubble-demo")
         try:
