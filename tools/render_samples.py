@@ -101,7 +101,7 @@ def render_trimmed(work, instrument, pitch):
     write_note_midi(stem + ".mid", instrument, pitch)
     run(["fluidsynth", "-ni", "-q", "-R", "0", "-C", "0", "-g", "1.0", "-r", str(RATE), "-O", "s16",
          "-T", "wav", "-F", stem + "-raw.wav", FONT, stem + ".mid"])
-    run(["sox", stem + "-raw.wav", "-c", "1", stem + ".wav", "remix", "-"] + instrument.trim)
+    run(["sox", "-R", stem + "-raw.wav", "-c", "1", stem + ".wav", "remix", "-"] + instrument.trim)
     return stem + ".wav"
 
 
@@ -112,7 +112,7 @@ def peak_db(wav):
 
 def finish(instrument, wav, gain_db, out):
     leveled = wav[:-4] + "-leveled.wav"
-    run(["sox", wav, "-b", "16", leveled, "gain", f"{gain_db:.2f}"])
+    run(["sox", "-R", wav, "-b", "16", leveled, "gain", f"{gain_db:.2f}"])
     instrument.encode(leveled, out + ".tmp")
     os.replace(out + ".tmp", out)
 

@@ -305,6 +305,48 @@ class DesktopTest(unittest.TestCase):
             driver.quit()
             os.remove(picture)
 
+    def test_pages_get_every_sample_with_its_type_and_decode_them(self):
+        public = os.path.join(os.path.dirname(__file__), "..", "..", "..", "ui", "public")
+        sizes = {}
+        for folder, extension in (("harmonica-notes", ".ogg"), ("piano-notes", ".mp3")):
+            for name in os.listdir(os.path.join(public, folder)):
+                if name.endswith(extension):
+                    sizes[f"/{folder}/{name}"] = os.path.getsize(os.path.join(public, folder, name))
+        self.assertEqual(len(sizes), 38 + 88)
+        driver = Driver(self.desktop)
+        try:
+            driver.open("index.html")
+            def run_async(script):
+                return driver._call("POST", f"/session/{driver.session}/execute/async",
+                                    {"script": "const done = arguments[arguments.length - 1];" + script, "args": []})
+            served = run_async(f"Promise.all({json.dumps(sorted(sizes))}.map(path => fetch(path)"
+                               ".then(r => r.arrayBuffer()).then(b => [path, b.byteLength]))).then(done);")
+            self.assertEqual(dict(served), sizes)
+            # A page's own resources carry no headers; a document made from the file shows its type.
+            def served_type(path):
+                return run_async("const frame = document.createElement('iframe');"
+                                 "frame.onload = () => { done(frame.contentDocument.contentType); frame.remove(); };"
+                                 f"frame.src = {json.dumps(path)}; document.body.appendChild(frame);")
+            self.assertEqual(served_type("/harmonica-notes/Harmonica_C4.ogg"), "audio/ogg")
+            self.assertEqual(served_type("/piano-notes/A0.mp3"), "audio/mpeg")
+            # A context that was never resumed still decodes, through GStreamer (slow to start the
+            # first time in a fresh home, so the page keeps the answer until it is asked).
+            decoded = ["/harmonica-notes/Harmonica_C4.ogg", "/harmonica-notes/Harmonica_Cs7.ogg",
+                       "/piano-notes/A0.mp3", "/piano-notes/C8.mp3"]
+            driver.run("const context = new AudioContext(); window.decoded = null;"
+                       f"Promise.all({json.dumps(decoded)}.map(path => fetch(path).then(r => r.arrayBuffer())"
+                       ".then(bytes => context.decodeAudioData(bytes)).then(buffer => buffer.duration)))"
+                       ".then(lengths => { window.decoded = lengths; }, error => { window.decoded = String(error); });")
+            lengths = wait_for(lambda: driver.run("return window.decoded"), timeout=90, what="the samples decoded")
+            self.assertIsInstance(lengths, list, lengths)
+            # 4 s of harmonica; the piano's A0 rings about 3.4 s and its C8 about 0.3 s.
+            self.assertAlmostEqual(lengths[0], 4.0, delta=0.05)
+            self.assertAlmostEqual(lengths[1], 4.0, delta=0.05)
+            self.assertGreater(lengths[2], 3.0)
+            self.assertGreater(lengths[3], 0.2)
+        finally:
+            driver.quit()
+
     def test_a_bubble_page_may_call_only_bubble_commands(self):
         driver = Driver(self.desktop, "--automation-window=bubble-demo")
         try:

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { envelope, gapsAfter, loopPoints, planVoices, voiceGain } from './editorVoices';
+import { envelope, gapsAfter, keepsVoice, loopPoints, planVoices, voiceGain } from './editorVoices';
 import { allNotes, leadLine } from './leadLine';
 import { note } from './testNotes';
 
@@ -68,5 +68,18 @@ describe('planning voices', () => {
   it('plays a lead chord as its top note only', () => {
     const plan = planVoices(leadLine([note(1, 0, 1, 60), note(2, 0, 1, 67)]), 0, 0, 2);
     expect(plan.map((v) => v.segment.note.pitch)).toEqual([67]);
+  });
+});
+
+describe('rescheduling', () => {
+  const segment = allNotes([note(1, 2, 2, 60)])[0];
+
+  it.each([
+    ['a voice sounding through the position stays', 9.5, 10, 3, true],
+    ['a voice starting within 0.012 s stays', 10.011, 10, 3, true],
+    ['a voice starting later is started anew', 10.02, 10, 3, false],
+    ['a voice whose note ends at the position goes', 9.5, 10, 4, false],
+  ])('%s', (_, startSec, nowSec, position, kept) => {
+    expect(keepsVoice(startSec, segment, nowSec, position)).toBe(kept);
   });
 });

@@ -22,6 +22,7 @@ export const LAST_NOTE_GAP_SEC = 0.12;
 const MAX_RELEASE_SEC = 0.02;
 const ROOM_SEC = 0.004;
 const SHORTEST_RAMP_SEC = 0.008;
+const KEEP_WITHIN_SEC = 0.012;
 
 /** Gain of a note from its velocity. */
 export function voiceGain(velocity: number): number {
@@ -82,4 +83,11 @@ export function planVoices(
     voices.push({ segment, envelope: envelope(startSec, endSec, gap === null ? LAST_NOTE_GAP_SEC : gap / beatsPerSec) });
   });
   return voices;
+}
+
+/** Whether rescheduling at `nowSec` from beat `positionBeat` lets a voice sound on (with its
+ * release rewritten) instead of starting it anew: it began before now + 0.012 s and its segment
+ * reaches beyond the position. */
+export function keepsVoice(voiceStartSec: number, segment: SoundSegment, nowSec: number, positionBeat: number): boolean {
+  return voiceStartSec < nowSec + KEEP_WITHIN_SEC && segment.end > positionBeat;
 }

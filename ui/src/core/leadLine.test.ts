@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
-import { allNotes, coveredParts, leadLine, type SoundSegment } from './leadLine';
+import { instruments } from './instruments';
+import { allNotes, coveredParts, leadLine, type SoundSegment, soundSegments } from './leadLine';
 import { note } from './testNotes';
 
 const line = (segments: SoundSegment[]) => segments.map((s) => [s.note.id, s.t, s.end]);
@@ -33,5 +34,17 @@ describe('the lead line', () => {
 
   it('without lead every note with length sounds whole', () => {
     expect(line(allNotes([note(1, 0, 2, 60), note(2, 0, 1, 64)]))).toEqual([['n1', 0, 2], ['n2', 0, 1]]);
+  });
+});
+
+describe('what playback sounds', () => {
+  const notes = [note(1, 0, 2, 60), note(2, 0, 1, 100), note(3, 1, 2, 64)];
+
+  it.each([
+    ['harmonica, lead: the line over its range only', 'harmonica', true, [['n1', 0, 1], ['n3', 1, 3]]],
+    ['harmonica, all: every note in its range', 'harmonica', false, [['n1', 0, 2], ['n3', 1, 3]]],
+    ['piano, lead: the high note is in range', 'piano', true, [['n2', 0, 1], ['n3', 1, 3]]],
+  ] as const)('%s', (_, instrument, isLead, expected) => {
+    expect(line(soundSegments(notes, instruments[instrument], isLead))).toEqual(expected);
   });
 });

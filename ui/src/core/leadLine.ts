@@ -1,5 +1,6 @@
 // What the editor sounds: every audible note, or with "单音" on a single line that follows the
 // highest held note. The parts of notes the line leaves out are drawn faded.
+import { inRange, type Instrument } from './instruments';
 import { type EditorNote, noteEnd } from './note';
 
 /** A stretch of one note that sounds, in beats. */
@@ -54,6 +55,13 @@ export function leadLine(notes: readonly EditorNote[]): SoundSegment[] {
 /** Every note sounds whole, if it has length. */
 export function allNotes(notes: readonly EditorNote[]): SoundSegment[] {
   return notes.filter((n) => n.dur > SAME_TIME_BEATS).map((note) => ({ note, t: note.t, end: noteEnd(note) }));
+}
+
+/** What playback sounds: the notes in the instrument's range (the others stay silent), as the
+ * lead line or whole. */
+export function soundSegments(notes: readonly EditorNote[], instrument: Instrument, isLead: boolean): SoundSegment[] {
+  const audible = notes.filter((note) => inRange(instrument, note.pitch));
+  return isLead ? leadLine(audible) : allNotes(audible);
 }
 
 /** For each note, the stretches (beats) the lead line leaves out: drawn at reduced opacity. */

@@ -1,6 +1,6 @@
 // The score being edited: sorted notes, tempo, title and selection, and the conversions between
 // the editor's beats and the seconds of the MIDI exchange.
-import { createNoteIdSource, type EditorNote, noteEnd, normaliseNote, type NoteId, sortNotes } from './note';
+import { type EditorNote, noteEnd, normaliseNote, type NoteId, sortNotes } from './note';
 
 export interface EditorScore {
   readonly notes: readonly EditorNote[];
@@ -58,11 +58,12 @@ export function withBpm(score: EditorScore, bpm: number): EditorScore {
   return Number.isFinite(bpm) && bpm > 0 ? { ...score, bpm } : score;
 }
 
-/** Notes in seconds (an import or a stored score) as editor notes in beats. */
+/** Notes in seconds (an import or a stored score) as editor notes in beats, with ids from the
+ * page's one id source. */
 export function notesFromSeconds(
   notes: readonly SecondsNote[],
   bpm: number,
-  nextId: () => NoteId = createNoteIdSource(),
+  nextId: () => NoteId,
 ): EditorNote[] {
   const beat = beatSeconds(bpm);
   return sortNotes(

@@ -3,6 +3,7 @@
 // pitches drawn higher up.
 import type { Instrument } from './instruments';
 import type { EditorNote } from './note';
+import { BEATS_PER_BAR } from './snap';
 
 export const KEY_COLUMN_PX = 58;
 export const BLACK_KEY_PX = Math.round(KEY_COLUMN_PX * 0.62);
@@ -126,7 +127,7 @@ export function zoomToPitches(view: Viewport, a: number, b: number): Viewport {
 export function gridLineBeats(pxPerBeat: number): number {
   if (pxPerBeat >= 36) return 0.25;
   if (pxPerBeat >= 14) return 1;
-  return 4;
+  return BEATS_PER_BAR;
 }
 
 /** Pixels to scroll this frame while dragging near the roll's top (negative) or bottom edge:
