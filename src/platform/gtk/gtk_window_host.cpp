@@ -201,6 +201,8 @@ WebKitWebContext* GtkWindowHost::context_for(const std::string& profile) {
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // Pages come from inside the program: no memory is spent caching them for later visits.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context, "app", serve_app_scheme, this, nullptr);
   webkit_web_context_register_uri_scheme(context, "asset", serve_asset_scheme, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -295,6 +297,11 @@ Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& 
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // The pages are light documents: compositing on the GPU (or, without one, its emulation)
+  // costs start-up time and tens of MiB per window and buys them nothing.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_webgl(settings, FALSE);
   fit_zoom(view);
   if (window_spec.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
