@@ -511,7 +511,8 @@ class DesktopTest(unittest.TestCase):
                                        capture_output=True, text=True)
                 return "_NET_WM_STATE_ABOVE" in found.stdout
             self.assertFalse(above())
-            driver.run("document.getElementById('pin').click()")
+            driver.wait_run("const pin = document.getElementById('pin'); pin && pin.click(); return !!pin",
+                            "the pin")
             wait_for(above, what="the window to stay on top")
             wait_for(lambda: driver.run("return document.getElementById('pin').getAttribute('aria-pressed')") == "true",
                      what="the pin to show it is pressed")
