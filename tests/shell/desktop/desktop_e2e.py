@@ -54,8 +54,8 @@ DEVELOPER = {"nickname": "开发者", "ssid": "10000001", "avatar": ""}
 
 
 class FakeDesk(http.server.ThreadingHTTPServer):
-    """Just enough of the desk service for a stored login to be restored: the developer account
-    behind one token, with the service's CORS answers."""
+    """Just enough of the desk service for a stored login to be restored (the developer account
+    behind one token) and for a login to start and be polled, with the service's CORS answers."""
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def log_message(self, *args):
@@ -80,6 +80,9 @@ class FakeDesk(http.server.ThreadingHTTPServer):
             self._answer(204)
 
         def do_GET(self):
+            if self.path.startswith("/api/oauth/status"):
+                self.server.polls += 1
+                return self._answer(200, {"status": "pending"})
             if self.headers.get("Authorization") != f"Bearer {DEV_TOKEN}":
                 return self._answer(401, {"success": False, "error": "invalid_token", "message": "登录已失效"})
             if self.path == "/api/oauth/me":
@@ -87,9 +90,13 @@ class FakeDesk(http.server.ThreadingHTTPServer):
             self._answer(404, {"success": False, "message": "not here"})
 
         def do_POST(self):
+            if self.path == "/api/oauth/start":
+                return self._answer(200, {"success": True, "authorizeUrl": f"{self.server.base}/authorize?state=s1",
+                                          "shortUrl": f"{self.server.base}/s/1", "state": "s1"})
             self._answer(200, {"success": True})
 
     def __init__(self):
+        self.polls = 0
         super().__init__(("127.0.0.1", 0), FakeDesk.Handler)
         threading.Thread(target=self.serve_forever, daemon=True).start()
 
@@ -439,6 +446,31 @@ class DesktopTest(unittest.TestCase):
             wait_for(lambda: driver.run("return document.querySelector('[aria-current=page]')?.dataset.page") == "home",
                      what="the home page")
             self.assertFalse(driver.run("return !!document.querySelector('[data-page=tools]')"))
+        finally:
+            driver.quit()
+            desk.close()
+
+    def test_without_a_browser_the_login_offers_its_link_and_keeps_polling(self):
+        desk = FakeDesk()
+        self.desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps({"desk": desk.base})
+        driver = Driver(self.desktop)
+        try:
+            driver.open("index.html")
+            driver.wait_run("const b = document.querySelector('[aria-label=登录]'); b && b.click(); return !!b",
+                            "the login button")
+            link = driver.wait_run("const d = document.querySelector('dialog[open]');"
+                                   "return d && d.getAttribute('aria-label') === '无法打开浏览器' && d.querySelector('input').value",
+                                   "the fallback dialog")
+            self.assertEqual(link, f"{desk.base}/s/1")
+            self.assertEqual(driver.run("return document.querySelector('[aria-label^=正在登录]') !== null"), True)
+            polls = desk.polls
+            wait_for(lambda: desk.polls >= polls + 2, what="the login to keep polling")
+            driver.click_text("关闭")
+            wait_for(lambda: driver.run("return !document.querySelector('dialog[open]')"), what="the dialog to close")
+            polls = desk.polls
+            time.sleep(2.5)
+            self.assertLessEqual(desk.polls, polls + 1)
+            driver.wait_run("return document.querySelector('[aria-label=登录]') !== null", "the login button again")
         finally:
             driver.quit()
             desk.close()
