@@ -254,7 +254,15 @@ Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& 
     geometry.min_height = static_cast<int>(window_spec.min_inner_size->height);
     gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
-  gtk_window_set_resizable(window, window_spec.resizable);
+  if (!window_spec.resizable) {
+    // A window GTK itself keeps from resizing takes its web view's natural size (200 x 200),
+    // which no small bubble wants; the window manager keeps this one at its size instead.
+    GdkGeometry fixed{};
+    fixed.min_width = fixed.max_width = static_cast<int>(window_spec.inner_size.width);
+    fixed.min_height = fixed.max_height = static_cast<int>(window_spec.inner_size.height);
+    gtk_window_set_geometry_hints(window, nullptr, &fixed,
+                                  GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  }
   gtk_window_set_decorated(window, window_spec.decorations);
   gtk_window_set_keep_above(window, window_spec.always_on_top);
   gtk_window_set_skip_taskbar_hint(window, window_spec.skip_taskbar);
