@@ -319,6 +319,13 @@ class DesktopTest(unittest.TestCase):
     def tearDown(self):
         self.desktop.close()
 
+    def fake_desk(self):
+        """A desk service the program started from now on talks to."""
+        desk = FakeDesk()
+        self.addCleanup(desk.close)
+        self.desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps({"desk": desk.base})
+        return desk
+
     def restart(self, driver):
         """Ends the program and starts it again with the main page open."""
         driver.quit()
@@ -403,8 +410,7 @@ class DesktopTest(unittest.TestCase):
             driver.quit()
 
     def test_the_developer_opens_the_demo_bubble_and_its_drag_is_remembered(self):
-        desk = FakeDesk()
-        self.desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps({"desk": desk.base})
+        self.fake_desk()
         driver = Driver(self.desktop)
         try:
             driver.open("index.html")
@@ -448,11 +454,9 @@ class DesktopTest(unittest.TestCase):
             self.assertFalse(driver.run("return !!document.querySelector('[data-page=tools]')"))
         finally:
             driver.quit()
-            desk.close()
 
     def test_without_a_browser_the_login_offers_its_link_and_keeps_polling(self):
-        desk = FakeDesk()
-        self.desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps({"desk": desk.base})
+        desk = self.fake_desk()
         driver = Driver(self.desktop)
         try:
             driver.open("index.html")
@@ -473,7 +477,6 @@ class DesktopTest(unittest.TestCase):
             driver.wait_run("return document.querySelector('[aria-label=登录]') !== null", "the login button again")
         finally:
             driver.quit()
-            desk.close()
 
     def test_pages_load_local_pictures_only_from_the_daily_map_folder(self):
         maps = os.path.join(os.path.dirname(PROGRAM), "cache", "daily-pwd-maps")
