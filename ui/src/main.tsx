@@ -28,19 +28,30 @@ createRoot(document.getElementById('app')!).render(
   </StrictMode>,
 );
 
-// After the first paint: the login, the remembered bubbles, the editor hand-over and the other pages.
-requestAnimationFrame(() =>
-  setTimeout(() => {
-    void account.restore();
-    reopenBubbles();
-    prefetchPages();
-    // The editor confirms it closes so another local score can open in it.
-    listen<string>('score-editor-replace-confirmed', ({ payload }) => {
-      const id = typeof payload === 'string' ? payload.trim() : '';
-      if (!id) return;
-      invoke('create_score_editor_window', { localId: id, afterClose: true }).catch((error) =>
-        console.error('打不开制作窗口:', error),
-      );
-    });
-  }),
-);
+// Runs once the first frame is painted, or after 500 ms should frames be held back (a window
+// that is not shown gets none).
+function afterFirstPaint(work: () => void): void {
+  let done = false;
+  const once = () => {
+    if (done) return;
+    done = true;
+    work();
+  };
+  requestAnimationFrame(() => setTimeout(once));
+  setTimeout(once, 500);
+}
+
+// The login, the remembered bubbles, the editor hand-over and the other pages wait for the frame.
+afterFirstPaint(() => {
+  void account.restore();
+  reopenBubbles();
+  prefetchPages();
+  // The editor confirms it closes so another local score can open in it.
+  listen<string>('score-editor-replace-confirmed', ({ payload }) => {
+    const id = typeof payload === 'string' ? payload.trim() : '';
+    if (!id) return;
+    invoke('create_score_editor_window', { localId: id, afterClose: true }).catch((error) =>
+      console.error('打不开制作窗口:', error),
+    );
+  });
+});

@@ -201,6 +201,8 @@ WebKitWebContext* GtkWindowHost::context_for(const std::string& profile) {
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // Pages come from inside the program: no memory is spent caching them for later visits.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context, "app", serve_app_scheme, this, nullptr);
   webkit_web_context_register_uri_scheme(context, "asset", serve_asset_scheme, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -252,7 +254,15 @@ Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& 
     geometry.min_height = static_cast<int>(window_spec.min_inner_size->height);
     gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
-  gtk_window_set_resizable(window, window_spec.resizable);
+  if (!window_spec.resizable) {
+    // A window GTK itself keeps from resizing takes its web view's natural size (200 x 200),
+    // which no small bubble wants; the window manager keeps this one at its size instead.
+    GdkGeometry fixed{};
+    fixed.min_width = fixed.max_width = static_cast<int>(window_spec.inner_size.width);
+    fixed.min_height = fixed.max_height = static_cast<int>(window_spec.inner_size.height);
+    gtk_window_set_geometry_hints(window, nullptr, &fixed,
+                                  GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  }
   gtk_window_set_decorated(window, window_spec.decorations);
   gtk_window_set_keep_above(window, window_spec.always_on_top);
   gtk_window_set_skip_taskbar_hint(window, window_spec.skip_taskbar);
@@ -295,6 +305,11 @@ Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& 
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // The pages are light documents: compositing on the GPU (or, without one, its emulation)
+  // costs start-up time and tens of MiB per window and buys them nothing.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_webgl(settings, FALSE);
   fit_zoom(view);
   if (window_spec.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};

@@ -6,6 +6,7 @@ and leaves no key pressed.
 
 Usage: desktop_e2e.py PROGRAM RECORDER SCORE.mid
 """
+import http.server
 import json
 import os
 import select
@@ -14,6 +15,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.request
@@ -49,6 +51,66 @@ def start_xvfb():
         raise AssertionError("Xvfb did not start")
     return xvfb, ":" + number.decode()
     raise RuntimeError("no free X display")
+
+
+DEV_TOKEN = "e2e-developer-token"
+DEVELOPER = {"nickname": "开发者", "ssid": "10000001", "avatar": ""}
+
+
+class FakeDesk(http.server.ThreadingHTTPServer):
+    """Just enough of the desk service for a stored login to be restored (the developer account
+    behind one token) and for a login to start and be polled, with the service's CORS answers."""
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+        def _answer(self, status, body=None):
+            self.send_response(status)
+            self.send_header("Access-Control-Allow-Origin", "*")
+            self.send_header("Access-Control-Expose-Headers", "X-Desk-Token")
+            if body is None:
+                self.send_header("Access-Control-Allow-Headers", "authorization, content-type")
+                self.send_header("Access-Control-Allow-Methods", "GET, POST, DELETE")
+                self.end_headers()
+                return
+            data = json.dumps(body).encode()
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+
+        def do_OPTIONS(self):
+            self._answer(204)
+
+        def do_GET(self):
+            if self.path.startswith("/api/oauth/status"):
+                self.server.polls += 1
+                return self._answer(200, {"status": "pending"})
+            if self.headers.get("Authorization") != f"Bearer {DEV_TOKEN}":
+                return self._answer(401, {"success": False, "error": "invalid_token", "message": "登录已失效"})
+            if self.path == "/api/oauth/me":
+                return self._answer(200, {"success": True, "user": DEVELOPER})
+            self._answer(404, {"success": False, "message": "not here"})
+
+        def do_POST(self):
+            if self.path == "/api/oauth/start":
+                return self._answer(200, {"success": True, "authorizeUrl": f"{self.server.base}/authorize?state=s1",
+                                          "shortUrl": f"{self.server.base}/s/1", "state": "s1"})
+            self._answer(200, {"success": True})
+
+    def __init__(self):
+        self.polls = 0
+        super().__init__(("127.0.0.1", 0), FakeDesk.Handler)
+        threading.Thread(target=self.serve_forever, daemon=True).start()
+
+    @property
+    def base(self):
+        return f"http://127.0.0.1:{self.server_address[1]}"
+
+    def close(self):
+        self.shutdown()
+        self.server_close()
 
 
 def free_port():
@@ -142,12 +204,22 @@ class Desktop:
         values = dict(line.split("=", 1) for line in found.stdout.split())
         return int(values["X"]), int(values["Y"])
 
-    def screenshot_colours(self):
-        path = os.path.join(self.root, "screen.png")
+    def screenshot(self, name="screen"):
+        path = os.path.join(self.root, f"{name}.png")
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
-        out = subprocess.run(["identify", "-format", "%k", path], capture_output=True, text=True,
+        return path
+
+    def screenshot_colours(self):
+        out = subprocess.run(["identify", "-format", "%k", self.screenshot()], capture_output=True, text=True,
                              check=True).stdout
         return int(out.strip())
+
+    def brightness(self, path, region):
+        """The mean brightness (0 to 1) of a WxH+X+Y region of a screenshot."""
+        out = subprocess.run(["convert", path, "-crop", region, "+repage", "-colorspace", "Gray", "-format",
+                              "%[fx:mean] %k", "info:"], capture_output=True, text=True, check=True).stdout
+        mean, colours = out.split()
+        return float(mean), int(colours)
 
     def close(self):
         if self.window_manager:
@@ -225,6 +297,24 @@ class Driver:
         answer = self._call("POST", f"/session/{self.session}/execute/async", {"script": script, "args": []})
         return answer if "error" in answer else answer["value"]
 
+    def wait_run(self, script, what):
+        return wait_for(lambda: self.run(script), what=what)
+
+    def is_dark(self):
+        return self.run("return document.documentElement.classList.contains('dark')")
+
+    def choose_page(self, page):
+        self.wait_run(f"const b = document.querySelector('[data-page={json.dumps(page)}]'); b && b.click(); return !!b",
+                      f"the navigation button of {page}")
+        wait_for(lambda: self.run("return document.querySelector('[aria-current=page]')?.dataset.page") == page,
+                 what=f"the page {page}")
+
+    def click_text(self, text):
+        """Clicks the button that shows exactly this text."""
+        script = ("const b = [...document.querySelectorAll('button')]"
+                  f".find(b => b.textContent.trim() === {json.dumps(text)}); b && b.click(); return !!b")
+        self.wait_run(script, f"the button {text}")
+
     def quit(self):
         try:
             self._call("DELETE", f"/session/{self.session}")
@@ -239,6 +329,21 @@ class DesktopTest(unittest.TestCase):
 
     def tearDown(self):
         self.desktop.close()
+
+    def fake_desk(self):
+        """A desk service the program started from now on talks to."""
+        desk = FakeDesk()
+        self.addCleanup(desk.close)
+        self.desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps({"desk": desk.base})
+        return desk
+
+    def restart(self, driver):
+        """Ends the program and starts it again with the main page open."""
+        driver.quit()
+        wait_for(lambda: not program_running(), what="the program to end")
+        driver = Driver(self.desktop)
+        driver.open("index.html")
+        return driver
 
     def test_main_page_calls_commands_and_gets_events(self):
         driver = Driver(self.desktop)
@@ -278,6 +383,109 @@ class DesktopTest(unittest.TestCase):
                 driver.switch_to(handle)
                 self.assertEqual(wait_for(lambda: driver.run("return received"), what="the event"), ["light"])
                 self.assertTrue(driver.run("return startedDark"))
+        finally:
+            driver.quit()
+
+    def test_the_theme_starts_dark_and_a_pick_turns_every_window_at_once(self):
+        driver = Driver(self.desktop, "--automation-window=main", "--automation-window=score-editor",
+                        "--automation-window=bubble-demo")
+        try:
+            driver.open("index.html")
+            main = driver.window_handle()
+            self.assertTrue(driver.is_dark())
+            wait_for(lambda: self.desktop.screenshot_colours() > 20, what="the frame to paint")
+            dark_mean, dark_colours = self.desktop.brightness(self.desktop.screenshot("dark"), "900x600+500+200")
+            editor = driver.new_window()
+            driver.open("editor.html")
+            bubble = driver.new_window()
+            driver.open("bubble.html#demo/default")
+            self.assertTrue(driver.is_dark())
+            driver.switch_to(main)
+            driver.choose_page("settings")
+            driver.click_text("亮色")
+            for handle in (main, editor, bubble):
+                driver.switch_to(handle)
+                wait_for(lambda: not driver.is_dark(), what="the window to turn light")
+            driver.switch_to(main)
+            driver.choose_page("home")
+            time.sleep(0.5)
+            light_mean, light_colours = self.desktop.brightness(self.desktop.screenshot("light"), "900x600+500+200")
+            # Both looks show the frame (not a blank window), and they differ as light and dark do.
+            self.assertGreater(dark_colours, 10)
+            self.assertGreater(light_colours, 10)
+            self.assertLess(dark_mean, 0.3)
+            self.assertGreater(light_mean, 0.6)
+            driver = self.restart(driver)
+            self.assertFalse(driver.is_dark())
+        finally:
+            driver.quit()
+
+    def test_the_developer_opens_the_demo_bubble_and_its_drag_is_remembered(self):
+        self.fake_desk()
+        driver = Driver(self.desktop)
+        try:
+            driver.open("index.html")
+            # A login kept by an older version is picked up and restored at start.
+            driver.run(f"localStorage.setItem('desk_user_token', {json.dumps(DEV_TOKEN)})")
+            driver.open("index.html")
+            driver.choose_page("tools")
+            driver.wait_run("const s = document.querySelector('[role=switch]'); s && s.click(); return !!s",
+                            "the bubble switch")
+            bubble = wait_for(lambda: self.desktop.windows_named("小气泡"), what="the demo bubble")[0]
+            wait_for(lambda: self.desktop.is_viewable(bubble), what="the bubble to show")
+            self.assertEqual(driver.run("return localStorage.getItem('bubble:demo:on')"), "1")
+            x, y = self.desktop.geometry(bubble)
+            # The bubble's page takes the press once it has painted.
+            wait_for(lambda: self.desktop.brightness(self.desktop.screenshot(), f"100x60+{x}+{y}")[1] > 5,
+                     what="the bubble to paint")
+            xdotool = lambda *args: subprocess.run(["xdotool", *args], env=self.desktop.env, check=True)
+            xdotool("mousemove", str(x + 40), str(y + 40))
+            time.sleep(0.3)
+            xdotool("mousedown", "1")
+            time.sleep(0.3)
+            for step in range(1, 11):
+                xdotool("mousemove", str(x + 40 + 15 * step), str(y + 40 + 10 * step))
+                time.sleep(0.05)
+            xdotool("mouseup", "1")
+            time.sleep(0.2)
+            xdotool("mousemove", str(x + 195), str(y + 145))
+            moved = wait_for(lambda: self.desktop.geometry(bubble) != (x, y) and self.desktop.geometry(bubble),
+                             what="the bubble to move")
+            positions = os.path.join(self.desktop.data_dir, "bubble-positions.json")
+            stored = wait_for(lambda: (read_json(positions) or {}).get("demo"), what="the remembered place")
+            self.assertEqual((round(stored["x"]), round(stored["y"])), moved)
+
+            # Signing out on a developer page goes back home at once.
+            driver.choose_page("account-test")
+            driver.wait_run("const b = document.querySelector('[aria-label=账号]'); b && b.click(); return !!b",
+                            "the account button")
+            driver.click_text("退出登录")
+            wait_for(lambda: driver.run("return document.querySelector('[aria-current=page]')?.dataset.page") == "home",
+                     what="the home page")
+            self.assertFalse(driver.run("return !!document.querySelector('[data-page=tools]')"))
+        finally:
+            driver.quit()
+
+    def test_without_a_browser_the_login_offers_its_link_and_keeps_polling(self):
+        desk = self.fake_desk()
+        driver = Driver(self.desktop)
+        try:
+            driver.open("index.html")
+            driver.wait_run("const b = document.querySelector('[aria-label=登录]'); b && b.click(); return !!b",
+                            "the login button")
+            link = driver.wait_run("const d = document.querySelector('dialog[open]');"
+                                   "return d && d.getAttribute('aria-label') === '无法打开浏览器' && d.querySelector('input').value",
+                                   "the fallback dialog")
+            self.assertEqual(link, f"{desk.base}/s/1")
+            self.assertEqual(driver.run("return document.querySelector('[aria-label^=正在登录]') !== null"), True)
+            polls = desk.polls
+            wait_for(lambda: desk.polls >= polls + 2, what="the login to keep polling")
+            driver.click_text("关闭")
+            wait_for(lambda: driver.run("return !document.querySelector('dialog[open]')"), what="the dialog to close")
+            polls = desk.polls
+            time.sleep(2.5)
+            self.assertLessEqual(desk.polls, polls + 1)
+            driver.wait_run("return document.querySelector('[aria-label=登录]') !== null", "the login button again")
         finally:
             driver.quit()
 
@@ -374,12 +582,7 @@ class DesktopTest(unittest.TestCase):
         try:
             driver.open("index.html")
             driver.run("localStorage.setItem('theme', 'light')")
-        finally:
-            driver.quit()
-        wait_for(lambda: not program_running(), what="the program to end")
-        driver = Driver(self.desktop)
-        try:
-            driver.open("index.html")
+            driver = self.restart(driver)
             self.assertEqual(driver.run("return localStorage.getItem('theme')"), "light")
             # The stored theme is applied before the page's modules run.
             self.assertFalse(driver.run("return document.documentElement.classList.contains('dark')"))
@@ -396,7 +599,8 @@ class DesktopTest(unittest.TestCase):
                                        capture_output=True, text=True)
                 return "_NET_WM_STATE_ABOVE" in found.stdout
             self.assertFalse(above())
-            driver.run("document.getElementById('pin').click()")
+            driver.wait_run("const pin = document.getElementById('pin'); pin && pin.click(); return !!pin",
+                            "the pin")
             wait_for(above, what="the window to stay on top")
             wait_for(lambda: driver.run("return document.getElementById('pin').getAttribute('aria-pressed')") == "true",
                      what="the pin to show it is pressed")

@@ -13,7 +13,11 @@ export function Modal({ open, title, onClose, children, width = 'w-[26rem]' }: {
   useEffect(() => {
     const dialog = ref.current;
     if (!dialog) return;
-    if (open && !dialog.open) dialog.showModal();
+    if (open && !dialog.open) {
+      dialog.showModal();
+      // The dialog itself takes the focus, so no button shows a focus ring before it is used.
+      dialog.focus();
+    }
     if (!open && dialog.open) dialog.close();
   }, [open]);
   return (
@@ -24,7 +28,8 @@ export function Modal({ open, title, onClose, children, width = 'w-[26rem]' }: {
         onClose();
       }}
       aria-label={title}
-      className={`m-auto ${width} max-w-[calc(100vw-4rem)] rounded-2xl border border-line bg-raised p-6 text-ink shadow-2xl`}
+      tabIndex={-1}
+      className={`m-auto outline-none ${width} max-w-[calc(100vw-4rem)] rounded-2xl border border-line bg-raised p-6 text-ink shadow-2xl`}
     >
       {open && (
         <>

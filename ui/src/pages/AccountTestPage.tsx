@@ -31,7 +31,9 @@ function Section({ title, value }: { title: string; value: unknown }) {
 }
 
 async function runProbe(): Promise<Probe> {
-  const answer = await deskRequest<Record<string, unknown>>('/api/account/probe');
+  const answer = await deskRequest<Record<string, unknown>>('/api/account/probe').catch((error: unknown) => {
+    throw error instanceof TypeError ? new Error('拉取失败') : error;
+  });
   const json = answer.json;
   if (!answer.ok || !json || json.success !== true) {
     throw new Error((typeof json?.message === 'string' && json.message) || '拉取失败');

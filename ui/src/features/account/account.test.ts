@@ -74,11 +74,12 @@ describe('login', () => {
   });
 
   it.each([
-    ['a refusal with a message', json({ success: false, message: '维护中' }), '维护中'],
-    ['an answer without a state', json({ success: true, authorizeUrl: 'http://a' }), '无法开始登录'],
-    ['an answer that is not JSON', json(null, 502), '服务暂时不可用，请稍后重试'],
+    ['a refusal with a message', () => json({ success: false, message: '维护中' }), '维护中'],
+    ['an answer without a state', () => json({ success: true, authorizeUrl: 'http://a' }), '无法开始登录'],
+    ['an answer that is not JSON', () => json(null, 502), '服务暂时不可用，请稍后重试'],
+    ['an unreachable service', () => Promise.reject(new TypeError('Load failed')), '服务暂时不可用，请稍后重试'],
   ])('cannot start on %s', async (_, answer, message) => {
-    const desk = fakeDesk({ '/api/oauth/start': () => answer });
+    const desk = fakeDesk({ '/api/oauth/start': answer });
     await expect(createAccount(desk.port).login()).rejects.toThrow(message);
   });
 

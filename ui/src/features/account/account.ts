@@ -156,7 +156,10 @@ export function createAccount(port: AccountPort): Account {
     patch({ status: 'loggingIn' });
     let browserFailed = false;
     try {
-      const answer = await port.desk('/api/oauth/start', { method: 'POST', signal });
+      const answer = await port.desk('/api/oauth/start', { method: 'POST', signal }).catch((error: unknown) => {
+        // The network's own failure texts mean nothing to a player.
+        throw error instanceof TypeError ? new Error(SERVICE_UNAVAILABLE) : error;
+      });
       if (signal.aborted) throw new Cancelled();
       const json = asObject(answer.json);
       if (!json) throw new Error(SERVICE_UNAVAILABLE);
