@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "bubble/bubble_commands.h"
+#include "client_env/client_env_command.h"
+#include "client_env/this_machine.h"
 #include "harmonica/current_score.h"
 #include "harmonica/local_scores.h"
 #include "harmonica/score_commands.h"
@@ -48,6 +50,8 @@ void wire_application(StateRegistry& state, CommandRegistry& commands, PlatformS
   auto& editor = state.emplace<score_editor::EditorWindow>(
       platform.windows, [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); });
   score_editor::register_editor_window_command(commands, editor);
+
+  client_env::register_client_environment_command(commands, client_env::collect_this_machine);
 
   register_system_commands(
       commands, platform.system,

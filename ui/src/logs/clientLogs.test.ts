@@ -241,9 +241,13 @@ describe('capture', () => {
   });
 
   it('still prints through the console and records nothing for an empty message', async () => {
-    const { logEntries, printed } = await freshPage();
+    const { logEntries, printed, installLogCapture } = await freshPage();
+    installLogCapture();
+    console.warn('once');
+    expect(logEntries()[0].count).toBe(1);
+    expect(printed.warn).toHaveBeenCalledTimes(1);
     console.warn('', null, undefined, '   ');
-    expect(logEntries()).toEqual([]);
+    expect(logEntries()).toHaveLength(1);
     expect(printed.warn).toHaveBeenCalledWith('', null, undefined, '   ');
   });
 });

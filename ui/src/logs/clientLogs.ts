@@ -28,6 +28,7 @@ const ENTRIES_AFTER_FULL = 100;
 let entries: readonly LogEntry[] = [];
 let loaded = false;
 let recording = false;
+let removeCapture: (() => void) | null = null;
 const subscribers = new Set<() => void>();
 
 function notify(): void {
@@ -100,9 +101,11 @@ function record(level: LogLevel, message: string, stack: string): void {
 
 /**
  * Records the page's console warnings and errors, uncaught errors and unhandled rejections, and
- * follows the other page's changes. Once per page; returns what removes it again.
+ * follows the other page's changes. Once per page (a second call changes nothing); returns what
+ * removes it again.
  */
 export function installLogCapture(): () => void {
+  if (removeCapture) return removeCapture;
   load();
   const originals = { warn: console.warn, error: console.error };
   const wrap = (level: LogLevel) =>
@@ -126,13 +129,15 @@ export function installLogCapture(): () => void {
   window.addEventListener('error', onError);
   window.addEventListener('unhandledrejection', onRejection);
   window.addEventListener('storage', onStorage);
-  return () => {
+  removeCapture = () => {
+    removeCapture = null;
     console.warn = originals.warn;
     console.error = originals.error;
     window.removeEventListener('error', onError);
     window.removeEventListener('unhandledrejection', onRejection);
     window.removeEventListener('storage', onStorage);
   };
+  return removeCapture;
 }
 
 /** The recorded entries, oldest first; the same array until the store changes. */

@@ -31,13 +31,13 @@ describe('buildReportBody', () => {
       ['b', false],
       ['c', true],
     ]);
-    expect(sizeOf(body)).toBeLessThanOrEqual(1000);
+    expect(sizeOf(body)).toBeLessThan(1000);
   });
 
   it('then drops the oldest entries', () => {
     const entries = [entry('a'.repeat(300), 400), entry('b'.repeat(300)), entry('c'.repeat(300))];
     const body = buildReportBody('0.3.5', entries, null, 800);
     expect(body.logs.map((log) => log.message[0])).toEqual(['b', 'c']);
-    expect(sizeOf(body)).toBeLessThanOrEqual(800);
+    expect(sizeOf(body)).toBeLessThan(800);
   });
 });

@@ -24,7 +24,7 @@ function asReportLog({ level, message, count, lastAt, stacks }: LogEntry): Repor
 }
 
 /**
- * The report body for `entries`. When its JSON text would exceed `maxBytes`, the stacks go
+ * The report body for `entries`. When its JSON text would reach `maxBytes`, the stacks go
  * first (oldest entries' first), then the oldest entries themselves.
  */
 export function buildReportBody<Device>(
@@ -37,7 +37,7 @@ export function buildReportBody<Device>(
   const sizeOf = (log: ReportLog) => byteLength(JSON.stringify(log)) + 1;
   const sizes = logs.map(sizeOf);
   let total = byteLength(JSON.stringify({ appVersion, logs: [], device })) + sizes.reduce((a, b) => a + b, 0);
-  for (let i = 0; i < logs.length && total > maxBytes; i++) {
+  for (let i = 0; i < logs.length && total >= maxBytes; i++) {
     if (!logs[i].stacks) continue;
     const { stacks: _dropped, ...bare } = logs[i];
     logs[i] = bare;
@@ -46,6 +46,6 @@ export function buildReportBody<Device>(
     sizes[i] = size;
   }
   let first = 0;
-  while (first < logs.length && total > maxBytes) total -= sizes[first++];
+  while (first < logs.length && total >= maxBytes) total -= sizes[first++];
   return { appVersion, logs: logs.slice(first), device };
 }

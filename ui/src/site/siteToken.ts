@@ -51,8 +51,9 @@ async function fetchToken(refresh: boolean, epoch: number): Promise<string> {
  */
 export async function getSiteToken({ refresh = false }: { refresh?: boolean } = {}): Promise<string> {
   const epoch = currentEpoch();
-  const fresh = cached && cached.epoch === epoch && Date.now() < cached.expiresAtMs - REUSE_MARGIN_MS;
-  if (!refresh && cached && fresh) return cached.token;
+  if (!refresh && cached?.epoch === epoch && Date.now() < cached.expiresAtMs - REUSE_MARGIN_MS) {
+    return cached.token;
+  }
   let current = !refresh && flight?.epoch === epoch ? flight : null;
   if (current === null) {
     const started: Flight = { epoch, promise: fetchToken(refresh, epoch) };
