@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "app_update/update_commands.h"
 #include "bubble/bubble_commands.h"
 #include "harmonica/current_score.h"
 #include "harmonica/local_scores.h"
@@ -48,6 +49,18 @@ void wire_application(StateRegistry& state, CommandRegistry& commands, PlatformS
   auto& editor = state.emplace<score_editor::EditorWindow>(
       platform.windows, [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); });
   score_editor::register_editor_window_command(commands, editor);
+
+  // An update never quits over an open editor: closing it asks about unsaved work first.
+  app_update::register_app_update_commands(
+      commands, {[&windows = platform.windows]() -> std::optional<std::string> {
+                   if (!windows.find(kEditorWindow)) return std::nullopt;
+                   return "请先关闭制作曲谱窗口后再更新";
+                 },
+                 [&state, &bubbles] {
+                   state.get<ingame::PlayControl>().stop_requested = true;
+                   bubbles.close_all();
+                 },
+                 options.hand_over_and_exit});
 
   register_system_commands(
       commands, platform.system,
