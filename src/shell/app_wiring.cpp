@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "app_update/update_commands.h"
 #include "bubble/bubble_commands.h"
 #include "client_env/client_env_command.h"
 #include "client_env/this_machine.h"
@@ -52,6 +53,18 @@ void wire_application(StateRegistry& state, CommandRegistry& commands, PlatformS
   score_editor::register_editor_window_command(commands, editor);
 
   client_env::register_client_environment_command(commands, client_env::collect_this_machine);
+
+  // An update never quits over an open editor: closing it asks about unsaved work first.
+  app_update::register_app_update_commands(
+      commands, {[&windows = platform.windows]() -> std::optional<std::string> {
+                   if (!windows.find(kEditorWindow)) return std::nullopt;
+                   return "请先关闭制作曲谱窗口后再更新";
+                 },
+                 [&state, &bubbles] {
+                   state.get<ingame::PlayControl>().stop_requested = true;
+                   bubbles.close_all();
+                 },
+                 options.hand_over_and_exit});
 
   register_system_commands(
       commands, platform.system,

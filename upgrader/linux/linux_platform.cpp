@@ -16,7 +16,6 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
 extern char** environ;
 
@@ -199,16 +198,6 @@ void LinuxPlatform::delete_file(const std::string& path) { ::unlink(path.c_str()
 
 void LinuxPlatform::show_error(const std::string& text) {
   std::fprintf(stderr, "Korrin工具更新: %s\n", text.c_str());
-}
-
-void LinuxPlatform::log(const std::string& text) { std::fputs(text.c_str(), stderr); }
-
-void LinuxPlatform::sleep(std::chrono::milliseconds duration) {
-  std::this_thread::sleep_for(duration);
-}
-
-std::chrono::steady_clock::time_point LinuxPlatform::now() {
-  return std::chrono::steady_clock::now();
 }
 
 }  // namespace upgrader

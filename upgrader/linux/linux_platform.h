@@ -4,11 +4,11 @@
 // created by the installer; messages go to the standard error stream.
 #include <filesystem>
 
-#include "core/platform.h"
+#include "core/standard_calls.h"
 
 namespace upgrader {
 
-class LinuxPlatform final : public Platform {
+class LinuxPlatform final : public StandardCalls {
  public:
   explicit LinuxPlatform(std::filesystem::path record_file)
       : record_file_(std::move(record_file)) {}
@@ -31,9 +31,6 @@ class LinuxPlatform final : public Platform {
   std::string start_detached(const std::string& path) override;
   void delete_file(const std::string& path) override;
   void show_error(const std::string& text) override;
-  void log(const std::string& text) override;
-  void sleep(std::chrono::milliseconds duration) override;
-  std::chrono::steady_clock::time_point now() override;
 
  private:
   std::filesystem::path record_file_;

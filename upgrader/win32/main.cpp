@@ -1,6 +1,8 @@
 // upgrader for Windows: a GUI-subsystem program without windows of its own.
-#include <shellapi.h>
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include "core/sequence.h"
 #include "win32/win32_platform.h"

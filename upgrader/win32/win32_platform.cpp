@@ -10,7 +10,6 @@
 // clang-format on
 
 #include <cstdio>
-#include <thread>
 
 namespace upgrader {
 namespace {
@@ -254,16 +253,6 @@ void Win32Platform::delete_file(const std::string& path) { DeleteFileW(widen(pat
 
 void Win32Platform::show_error(const std::string& text) {
   MessageBoxW(nullptr, widen(text).c_str(), kCaption, MB_OK | MB_ICONERROR);
-}
-
-void Win32Platform::log(const std::string& text) { std::fputs(text.c_str(), stderr); }
-
-void Win32Platform::sleep(std::chrono::milliseconds duration) {
-  std::this_thread::sleep_for(duration);
-}
-
-std::chrono::steady_clock::time_point Win32Platform::now() {
-  return std::chrono::steady_clock::now();
 }
 
 }  // namespace upgrader

@@ -1,11 +1,11 @@
 #pragma once
 // upgrader on Windows: process waits, the installer, the uninstall registry key, the shell and
 // message boxes through Win32.
-#include "core/platform.h"
+#include "core/standard_calls.h"
 
 namespace upgrader {
 
-class Win32Platform final : public Platform {
+class Win32Platform final : public StandardCalls {
  public:
   ProcessWait wait_for_process(std::uint32_t pid,
                                const std::optional<std::string>& program) override;
@@ -22,9 +22,6 @@ class Win32Platform final : public Platform {
   std::string start_detached(const std::string& path) override;
   void delete_file(const std::string& path) override;
   void show_error(const std::string& text) override;
-  void log(const std::string& text) override;
-  void sleep(std::chrono::milliseconds duration) override;
-  std::chrono::steady_clock::time_point now() override;
 };
 
 // UTF-16 from the program's UTF-8 text and back; text that does not convert comes back empty.
