@@ -1,10 +1,12 @@
 #!/usr/bin/python3
-"""Times our read + note extraction against other MIDI readers on one generated file, and the
-peak memory of `korrin-cli extract` on a large one; prints both as tables. Run by
-scripts/bench-compare, which builds the programs and generates the files first.
+"""Times our read + note extraction against other MIDI readers on one generated file, the whole
+`korrin-cli analyze` process against their in-process parse, and the peak memory of
+`korrin-cli extract` on a large file; prints them as tables. Run by scripts/bench-compare, which
+builds the programs and generates the files first.
 
 Every reader is timed inside its own process (warm-up, then the median of several iterations),
-so interpreter and program start-up do not count. The rounds alternate the readers, so a busy
+so interpreter and program start-up do not count; `korrin-cli analyze` is timed as a whole
+process, start-up, file reading and output included. The rounds alternate the readers, so a busy
 machine slows them alike; the figure of each reader is the median over the rounds."""
 import argparse
 import json
@@ -12,9 +14,14 @@ import pathlib
 import re
 import statistics
 import subprocess
+import time
 
 BENCH = pathlib.Path(__file__).resolve().parent
 NOTE_RECORD_BYTES = 24  # one ExtractedNote: two doubles, two bytes, padded to 8
+TARGET_MB_PER_S = 150  # our in-process read + extraction
+# Whole-process `korrin-cli analyze` against the in-process parse of these readers.
+ANALYZE_TARGETS = {"midi-file parseMidi (bare parse)": 10, "@tonejs/midi new Midi (notes)": 80}
+ANALYZE_RUNS = 11
 
 
 def timed(command):
@@ -36,20 +43,34 @@ def readers(build, score):
     ]
 
 
+def analyze_process_ms(build, score):
+    """The median wall time of whole `korrin-cli analyze` processes."""
+    cli = [str(build / "src" / "cli" / "korrin-cli"), "analyze", score]
+    ms = []
+    for _ in range(ANALYZE_RUNS):
+        t0 = time.perf_counter()
+        subprocess.run(cli, check=True, stdout=subprocess.DEVNULL)
+        ms.append((time.perf_counter() - t0) * 1000)
+    return statistics.median(ms)
+
+
 def compare_speed(build, score, rounds):
     entries = readers(build, score)
     runs = {name: [] for name, _, _ in entries}
+    analyze_runs = []
     counts = {}
     for r in range(rounds):
         for name, command, _ in entries:
             result = timed(command)
             runs[name].append(result["median_ms"])
             counts[name] = result.get("notes", result.get("count"))
+        analyze_runs.append(analyze_process_ms(build, score))
         print(f"  round {r + 1}/{rounds}: " +
-              ", ".join(f"{name.split()[0]} {runs[name][-1]:.1f} ms" for name, _, _ in entries),
-              flush=True)
+              ", ".join(f"{name.split()[0]} {runs[name][-1]:.1f} ms" for name, _, _ in entries) +
+              f", korrin-cli analyze {analyze_runs[-1]:.1f} ms", flush=True)
     ours = statistics.median(runs[entries[0][0]])
-    print(f"\nRead + extraction of {score} ({pathlib.Path(score).stat().st_size} bytes), "
+    size = pathlib.Path(score).stat().st_size
+    print(f"\nRead + extraction of {score} ({size} bytes), "
           f"median of {rounds} runs, each the median of its in-process iterations:\n")
     print(f"{'reader':36} {'median ms':>10} {'items':>9} {'ours faster':>12} {'target':>8}  result")
     missed = 0
@@ -60,6 +81,22 @@ def compare_speed(build, score, rounds):
         missed += verdict == "MISSED"
         print(f"{name:36} {ms:10.2f} {counts[name]:9} {ratio:11.1f}x "
               f"{'' if target is None else f'>={target}x':>8}  {verdict}")
+
+    mb_per_s = size / 1e6 / (ours / 1000)
+    verdict = "met" if mb_per_s >= TARGET_MB_PER_S else "MISSED"
+    missed += verdict == "MISSED"
+    print(f"\nOur read + extraction: {mb_per_s:.0f} MB/s (target >= {TARGET_MB_PER_S})  {verdict}")
+
+    analyze = statistics.median(analyze_runs)
+    print(f"\nWhole process `korrin-cli analyze`: {analyze:.2f} ms, {size / 1e6 / (analyze / 1000):.0f} "
+          f"MB/s, median of {rounds} rounds of {ANALYZE_RUNS} runs, against in-process parses:\n")
+    print(f"{'reader':36} {'median ms':>10} {'ours faster':>12} {'target':>8}  result")
+    for name, target in ANALYZE_TARGETS.items():
+        ratio = statistics.median(runs[name]) / analyze
+        verdict = "met" if ratio >= target else "MISSED"
+        missed += verdict == "MISSED"
+        print(f"{name:36} {statistics.median(runs[name]):10.2f} {ratio:11.1f}x "
+              f"{f'>={target}x':>8}  {verdict}")
     return missed
 
 

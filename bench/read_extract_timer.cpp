@@ -5,10 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "harmonica/extraction.h"
 
 int main(int argc, char** argv) {
@@ -17,8 +16,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int iterations = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  std::vector<std::uint8_t> bytes;
+  if (const std::error_code e = korrin::read_file_bytes(argv[1], bytes)) {
+    std::fprintf(stderr, "%s\n", e.message().c_str());
+    return 1;
+  }
 
   std::size_t notes = 0;
   const auto run = [&] {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/app_wiring.h"
 #include "app/ui_assets.h"
 #include "platform/gtk/gtk_window_host.h"
 #include "platform/gtk/main_thread.h"
@@ -20,7 +21,6 @@
 #include "platform/timing.h"
 #include "platform/x11/x11_input.h"
 #include "shell/app_identity.h"
-#include "shell/app_wiring.h"
 #include "shell/asset_scope.h"
 #include "shell/dispatcher.h"
 #include "shell/event_bus.h"
@@ -119,10 +119,12 @@ int main(int argc, char** argv) {
 
   const std::filesystem::path data_dir = app_data_dir();
   shell::EventBus events;
-  shell::StateRegistry state;
   shell::CommandRegistry commands;
   asio::thread_pool workers(4);
   std::unique_ptr<shell::Dispatcher> dispatcher;
+  // The state registry's objects refer to the platform objects, so it is declared after them and
+  // destroyed first; the callbacks, made before it, reach it through this pointer.
+  shell::StateRegistry* state_ptr = nullptr;
 
   gtkp::HostCallbacks callbacks;
   callbacks.find_asset = [](std::string_view path) -> std::optional<gtkp::Asset> {
@@ -158,7 +160,7 @@ int main(int argc, char** argv) {
     if (auto main_window = host_ptr->find(label)) {
       shell::save_main_window_position(*main_window, data_dir);
     }
-    asio::post(workers, [&] { shell::close_main_window_dependents(state, *host_ptr); });
+    asio::post(workers, [&] { app::close_main_window_dependents(*state_ptr, *host_ptr); });
     return true;
   };
   callbacks.on_destroyed = [&](const std::string&) {
@@ -175,11 +177,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::Clock& clock = platform::monotonic_clock();
-  shell::wire_application(state, commands, {host, system, **input, clock}, events,
-                          {data_dir, [&claim] {
-                             claim.release();
-                             std::_Exit(0);
-                           }});
+  shell::StateRegistry state;
+  state_ptr = &state;
+  app::wire_application(state, commands, {host, system, **input, clock}, events,
+                        {data_dir, [&claim] {
+                           claim.release();
+                           std::_Exit(0);
+                         }});
   dispatcher = std::make_unique<shell::Dispatcher>(commands, events, workers, gtkp::post_to_main);
   events.subscribe([&host](const std::string& name, const Json& payload) {
     host.deliver_event(name, payload.dump());
@@ -210,6 +214,6 @@ int main(int argc, char** argv) {
 
   gtk_main();
   join_workers_while_serving_main(workers);
-  shell::end_performance(state);
+  app::end_performance(state);
   return 0;
 }

@@ -1,12 +1,11 @@
 #include "bubble/bubble_windows.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "bubble/bubble_id.h"
 #include "bubble/bubble_placement.h"
 #include "common/atomic_file.h"
+#include "common/file_bytes.h"
 #include "shell/monitor_geometry.h"
 #include "shell/page_scripts.h"
 #include "shell/permissions.h"
@@ -59,21 +58,15 @@ LogicalSize size_of(const BubbleRequest& request) {
   return {pick(request.width, kDefaultSize.width), pick(request.height, kDefaultSize.height)};
 }
 
-std::optional<std::string> read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
 void BubbleWindows::load_positions_if_empty() {
   if (!state_.positions.empty()) return;
-  auto text = read_text(data_dir_ / kBubblePositionsFile);
-  if (!text) return;
-  if (auto positions = shell::read_positions_file(*text)) state_.positions = std::move(*positions);
+  // A file that cannot be read is no remembered positions.
+  std::vector<std::uint8_t> bytes;
+  if (read_file_bytes(data_dir_ / kBubblePositionsFile, bytes)) return;
+  if (auto positions = shell::read_positions_file(text_of(bytes)))
+    state_.positions = std::move(*positions);
 }
 
 void BubbleWindows::save_positions() {

@@ -1,10 +1,8 @@
 #include "cli/cli_io.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+
+#include "common/file_bytes.h"
 
 namespace korrin::cli {
 
@@ -14,11 +12,9 @@ int& exit_code() {
 }
 
 Result<std::vector<std::uint8_t>> read_input_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{std::string("读取文件失败: ") + std::strerror(errno)};
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) return Error{std::string("读取文件失败: ") + std::strerror(errno)};
+  std::vector<std::uint8_t> bytes;
+  if (const std::error_code e = read_file_bytes(path, bytes))
+    return Error{"读取文件失败: " + e.message()};
   return bytes;
 }
 

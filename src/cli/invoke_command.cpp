@@ -7,6 +7,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "app/app_wiring.h"
 #include "cli/cli_io.h"
 #include "cli/subcommands.h"
 #include "platform/fake/fake_input.h"
@@ -14,7 +15,6 @@
 #include "platform/fake/fake_window.h"
 #include "platform/timing.h"
 #include "shell/app_identity.h"
-#include "shell/app_wiring.h"
 #include "shell/dispatcher.h"
 #include "shell/event_bus.h"
 
@@ -84,8 +84,8 @@ void run_invoke(const InvokeOptions& options) {
   shell::CommandRegistry commands;
   const std::filesystem::path data_dir =
       options.data_dir.empty() ? default_data_dir() : std::filesystem::path(options.data_dir);
-  shell::wire_application(state, commands, {windows, system, input, clock}, events,
-                          {data_dir, [] { std::exit(kExitOk); }});
+  app::wire_application(state, commands, {windows, system, input, clock}, events,
+                        {data_dir, [] { std::exit(kExitOk); }});
 
   asio::thread_pool workers(2);
   // Without an event loop the waiting thread is the main thread; answers need no hop.

@@ -1,6 +1,5 @@
 #include "harmonica/analysis.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -15,20 +14,15 @@ bool has_midi_signature(smf::Bytes bytes) {
 
 Result<MidiAnalysis> analyze_midi(smf::Bytes bytes) {
   if (!has_midi_signature(bytes)) return Error{kNotMidi};
-  auto notes = extract_notes(bytes, false, 0);
-  if (!notes) return Error{notes.error()};
-  if (notes->empty()) return Error{kNoRecognisedNotes};
-  auto timing = read_score_timing(bytes);
-  if (!timing) return Error{timing.error()};
-
-  double last_end = 0;
-  for (const auto& n : *notes) last_end = std::max(last_end, n.end);
-  const double ms = std::round(last_end * 1000.0);
+  auto summary = summarise_score(bytes);
+  if (!summary) return Error{summary.error()};
+  if (summary->notes == 0) return Error{kNoRecognisedNotes};
+  const double ms = std::round(summary->last_end * 1000.0);
   constexpr double kMax = static_cast<double>(std::numeric_limits<std::uint64_t>::max());
   MidiAnalysis a;
   a.duration_ms =
       ms >= kMax ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(ms);
-  a.bpm = bpm_of_tempo(timing->tempo);
+  a.bpm = bpm_of_tempo(summary->timing.tempo);
   return a;
 }
 

@@ -55,10 +55,57 @@ struct TrackCursor {
     return false;
   }
 
-  // Timeline order: by tick, then by track, and file order within a track.
-  bool after(const TrackCursor& other) const {
-    return tick != other.tick ? tick > other.tick : index > other.index;
+  // Timeline order: by tick, then by track (file order within a track comes from the reader).
+  std::uint64_t order() const { return std::uint64_t{tick} << 16 | index; }
+};
+
+// The tracks' cursors ordered by their next record: a binary min-heap on each cursor's order,
+// kept beside the cursor so that comparisons touch only the heap. The earliest cursor is
+// advanced in place and sifted down, one pass per record.
+class Timeline {
+ public:
+  void add(TrackCursor& cursor) { heap_.push_back({cursor.order(), &cursor}); }
+  void start() {
+    std::make_heap(heap_.begin(), heap_.end(),
+                   [](const Entry& a, const Entry& b) { return a.order > b.order; });
   }
+  bool empty() const { return heap_.empty(); }
+  TrackCursor& earliest() const { return *heap_.front().cursor; }
+
+  // The earliest cursor has moved to its next record.
+  void earliest_moved() {
+    TrackCursor* cursor = heap_.front().cursor;
+    place_from_top({cursor->order(), cursor});
+  }
+  // The earliest cursor has no records left.
+  void drop_earliest() {
+    const Entry last = heap_.back();
+    heap_.pop_back();
+    if (!heap_.empty()) place_from_top(last);
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t order;
+    TrackCursor* cursor;
+  };
+
+  // Puts the entry where the top was and sifts it down to its place.
+  void place_from_top(Entry moving) {
+    const std::size_t n = heap_.size();
+    std::size_t i = 0;
+    while (true) {
+      std::size_t child = 2 * i + 1;
+      if (child >= n) break;
+      if (child + 1 < n && heap_[child + 1].order < heap_[child].order) ++child;
+      if (moving.order <= heap_[child].order) break;
+      heap_[i] = heap_[child];
+      i = child;
+    }
+    heap_[i] = moving;
+  }
+
+  std::vector<Entry> heap_;
 };
 
 // The open-note table: (track, channel, key) -> stack of open notes. An open-addressing hash
@@ -190,6 +237,17 @@ Result<smf::Layout> read_metrical_layout(smf::Bytes bytes, bool validate) {
   return layout;
 }
 
+// The first tempo in file order (0 reads as 1), or the initial tempo when the score has none.
+std::uint32_t primary_tempo(const smf::Layout& layout) {
+  for (std::size_t i = 0; i < layout.tracks.size(); ++i) {
+    smf::TrackReader reader(layout.tracks[i], layout.track_offsets[i]);
+    Event e;
+    while (reader.next(e))
+      if (e.kind == EventKind::Meta && e.status == smf::kMetaTempo) return std::max(e.tempo(), 1u);
+  }
+  return INITIAL_TEMPO;
+}
+
 // Walks the merged timeline of all tracks and calls emit(note, track, channel) for every note,
 // closed notes first in closing order, then the hanging ones.
 template <class Emit>
@@ -197,62 +255,48 @@ Status walk_notes(const smf::Layout& layout, Emit emit) {
   const double ticks_per_quarter = layout.header.division.ticks_per_quarter;
   std::vector<TrackCursor> cursors;
   cursors.reserve(layout.tracks.size());
-  std::vector<TrackCursor*> heap;
   for (std::size_t i = 0; i < layout.tracks.size(); ++i) {
     cursors.push_back({smf::TrackReader(layout.tracks[i], layout.track_offsets[i])});
     cursors.back().index = static_cast<std::uint16_t>(i);
   }
+  Timeline timeline;
   for (auto& c : cursors) {
     if (c.advance())
-      heap.push_back(&c);
+      timeline.add(c);
     else if (c.reader.failed())
       return Error{parse_error(c.reader.error())};
   }
-  const auto later = [](const TrackCursor* a, const TrackCursor* b) { return a->after(*b); };
-  std::make_heap(heap.begin(), heap.end(), later);
+  timeline.start();
 
   OpenNotes open;
   double time = 0.0;
   std::uint32_t previous_tick = 0;
   double tempo = INITIAL_TEMPO;
-  TrackCursor* cur = nullptr;
-  if (!heap.empty()) {
-    std::pop_heap(heap.begin(), heap.end(), later);
-    cur = heap.back();
-    heap.pop_back();
-  }
-  while (cur) {
-    if (cur->tick != previous_tick) {
-      time +=
-          static_cast<double>(cur->tick - previous_tick) * tempo / 1000000.0 / ticks_per_quarter;
-      previous_tick = cur->tick;
+  while (!timeline.empty()) {
+    TrackCursor& cur = timeline.earliest();
+    if (cur.tick != previous_tick) {
+      time += static_cast<double>(cur.tick - previous_tick) * tempo / 1000000.0 / ticks_per_quarter;
+      previous_tick = cur.tick;
     }
-    switch (cur->kind) {
+    switch (cur.kind) {
       case RecordKind::Tempo:
-        tempo = cur->tempo == 0 ? 1.0 : cur->tempo;
+        tempo = cur.tempo == 0 ? 1.0 : cur.tempo;
         break;
       case RecordKind::NoteOn:
-        open.push(voice_key(cur->index, cur->channel, cur->key), time, cur->velocity);
+        open.push(voice_key(cur.index, cur.channel, cur.key), time, cur.velocity);
         break;
       case RecordKind::NoteOff: {
         OpenNotes::Open o;
-        if (open.pop(voice_key(cur->index, cur->channel, cur->key), o) && time > o.start)
-          emit(ExtractedNote{o.start, time, cur->key, o.velocity}, cur->index, cur->channel);
+        if (open.pop(voice_key(cur.index, cur.channel, cur.key), o) && time > o.start)
+          emit(ExtractedNote{o.start, time, cur.key, o.velocity}, cur.index, cur.channel);
         break;
       }
     }
-    if (!cur->advance()) {
-      if (cur->reader.failed()) return Error{parse_error(cur->reader.error())};
-      cur = nullptr;
-    } else if (!heap.empty() && cur->after(*heap.front())) {
-      heap.push_back(cur);
-      std::push_heap(heap.begin(), heap.end(), later);
-      cur = nullptr;
-    }
-    if (!cur && !heap.empty()) {
-      std::pop_heap(heap.begin(), heap.end(), later);
-      cur = heap.back();
-      heap.pop_back();
+    if (cur.advance()) {
+      timeline.earliest_moved();
+    } else {
+      if (cur.reader.failed()) return Error{parse_error(cur.reader.error())};
+      timeline.drop_earliest();
     }
   }
   open.for_each_hanging([&](std::uint32_t key, const OpenNotes::Open& o) {
@@ -297,18 +341,21 @@ Result<std::vector<ExtractedNote>> extract_notes(smf::Bytes bytes, bool melody_e
 Result<ScoreTiming> read_score_timing(smf::Bytes bytes) {
   auto layout = read_metrical_layout(bytes, true);
   if (!layout) return Error{layout.error()};
-  ScoreTiming timing{layout->header.division.ticks_per_quarter, INITIAL_TEMPO};
-  for (std::size_t i = 0; i < layout->tracks.size(); ++i) {
-    smf::TrackReader reader(layout->tracks[i], layout->track_offsets[i]);
-    Event e;
-    while (reader.next(e)) {
-      if (e.kind == EventKind::Meta && e.status == smf::kMetaTempo) {
-        timing.tempo = e.tempo() == 0 ? 1 : e.tempo();
-        return timing;
-      }
-    }
-  }
-  return timing;
+  return ScoreTiming{layout->header.division.ticks_per_quarter, primary_tempo(*layout)};
+}
+
+Result<ScoreSummary> summarise_score(smf::Bytes bytes) {
+  auto layout = read_metrical_layout(bytes, false);
+  if (!layout) return Error{layout.error()};
+  ScoreSummary summary;
+  auto st = walk_notes(*layout, [&](const ExtractedNote& n, std::uint16_t, std::uint8_t) {
+    ++summary.notes;
+    summary.last_end = std::max(summary.last_end, n.end);
+  });
+  if (!st) return Error{st.error()};
+  // The walk decoded every track to its end, so the tempo search needs no check of its own.
+  summary.timing = {layout->header.division.ticks_per_quarter, primary_tempo(*layout)};
+  return summary;
 }
 
 }  // namespace korrin::harmonica

@@ -34,6 +34,15 @@ Result<std::vector<ExtractedNote>> extract_notes(smf::Bytes bytes, bool melody_e
 
 Result<ScoreTiming> read_score_timing(smf::Bytes bytes);
 
+// What a score list shows of a score, from one pass that keeps no notes: how many notes the
+// score has, when the last one ends (hanging notes included), and its timing.
+struct ScoreSummary {
+  std::size_t notes = 0;
+  double last_end = 0;  // seconds
+  ScoreTiming timing;
+};
+Result<ScoreSummary> summarise_score(smf::Bytes bytes);
+
 inline double bpm_of_tempo(std::uint32_t tempo) { return 60000000.0 / tempo; }
 
 // Error texts of score reading.

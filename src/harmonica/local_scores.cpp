@@ -1,12 +1,9 @@
 #include "harmonica/local_scores.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "common/atomic_file.h"
+#include "common/file_bytes.h"
 
 namespace korrin::harmonica {
 namespace {
@@ -36,11 +33,9 @@ Result<std::filesystem::path> LocalScoreStore::path_of(const std::string& local_
 Result<std::vector<std::uint8_t>> LocalScoreStore::read(const std::string& local_id) const {
   auto path = path_of(local_id);
   if (!path) return Error{path.error()};
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return Error{std::string("读取本地 MIDI 失败: ") + std::strerror(errno)};
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) return Error{std::string("读取本地 MIDI 失败: ") + std::strerror(errno)};
+  std::vector<std::uint8_t> bytes;
+  if (const std::error_code e = read_file_bytes(*path, bytes))
+    return Error{"读取本地 MIDI 失败: " + e.message()};
   if (!has_midi_signature(bytes)) return Error{kNotMidi};
   return bytes;
 }

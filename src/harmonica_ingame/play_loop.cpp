@@ -102,27 +102,36 @@ class PlayLoop {
 
  private:
   // Focus, the note key of the previous event, the buttons this one does not use, the buttons
-  // it needs, then its note key.
+  // it needs, then its note key. Each pause ends at a deadline counted from when its step was
+  // due, or from the injection when that came later: the game always gets the whole pause, and
+  // an event that is due before the previous one is done costs no more than its pauses.
   bool play_event(const PerformanceEvent& e) {
     bring_game_forward();
     if (note_down_) {
+      const Nanos sent = clock_.now();
       if (!release_note(note_slot_)) return false;
-      clock_.sleep_for(kAfterKeyRelease);
+      pause_after(sent, kAfterKeyRelease);
     }
     const std::vector<MouseButton> held = held_buttons_;
     for (MouseButton b : held) {
       if (std::find(e.buttons.begin(), e.buttons.end(), b) != e.buttons.end()) continue;
+      const Nanos sent = clock_.now();
       if (!release_button(b)) return false;
-      clock_.sleep_for(kAfterButtonRelease);
+      pause_after(sent, kAfterButtonRelease);
     }
-    bool pressed_any = false;
+    std::optional<Nanos> last_press;
     for (MouseButton b : e.buttons) {
       if (holds(b)) continue;
+      last_press = clock_.now();
       if (!press_button(b)) return false;
-      pressed_any = true;
     }
-    if (pressed_any) clock_.sleep_for(kAfterButtonPress);
+    if (last_press) pause_after(*last_press, kAfterButtonPress);
     return press_note(e.slot);
+  }
+
+  void pause_after(Nanos sent, Nanos pause) {
+    due_ = std::max(due_, sent) + pause;
+    clock_.sleep_until_exactly(due_);
   }
 
   // ---- phases before playback ----
@@ -171,7 +180,7 @@ class PlayLoop {
       if (control_.stop_requested) return Wait::Stopped;
       step_clock();
       progress_if_due();
-      if (position_ >= target) return Wait::Reached;
+      if (position_ >= target) return reached(target);
       const double left = (target - position_) / rate_;
       if (left <= kFinePhase) return fine_wait(target);
       if (stop_seen()) return Wait::Stopped;
@@ -193,7 +202,7 @@ class PlayLoop {
       if (control_.stop_requested) return Wait::Stopped;
       step_clock();
       progress_if_due();
-      if (position_ >= target) return Wait::Reached;
+      if (position_ >= target) return reached(target);
       const Nanos left = real_seconds((target - position_) / rate_);
       if (left >= kQuietBeforeInput) {
         if (stop_seen()) return Wait::Stopped;
@@ -208,8 +217,18 @@ class PlayLoop {
           if (check == KeyCheck::Paused) continue;
         }
       }
-      clock_.sleep_until(last_step_ + std::min(left, kFineSleep));
+      // The last sleep before the input ends on time; the earlier ones need not.
+      if (left <= kFineSleep)
+        clock_.sleep_until_exactly(last_step_ + left);
+      else
+        clock_.sleep_until(last_step_ + kFineSleep);
     }
+  }
+
+  // Remembers when the clock passed the target, the instant the input at hand was due.
+  Wait reached(double target) {
+    due_ = last_step_ - Nanos(static_cast<Nanos::rep>((position_ - target) / rate_ * 1e9));
+    return Wait::Reached;
   }
 
   void progress_if_due() {
@@ -388,6 +407,7 @@ class PlayLoop {
   double rate_ = 1;      // the speed factor of the last clock step
   Nanos last_step_{0};
   Nanos last_status_{0};
+  Nanos due_{0};  // when the step at hand was due, on the real clock
   platform::KeyStates snapshot_;
 
   bool note_down_ = false;

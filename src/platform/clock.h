@@ -15,6 +15,9 @@ class Clock {
   // Returns at or after the deadline; a deadline in the past returns at once.
   virtual void sleep_until(Nanos deadline) = 0;
   void sleep_for(Nanos span) { sleep_until(now() + span); }
+  // Returns at the deadline, not some time after it: for the pauses between inputs, where a
+  // sleep that ends late would delay every input that follows.
+  virtual void sleep_until_exactly(Nanos deadline) { sleep_until(deadline); }
   // Readies the calling thread for short, punctual sleeps (a thread that plays calls it once).
   virtual void prepare_thread() {}
 };

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "common/atomic_file.h"
+#include "common/file_bytes.h"
 #include "shell/position_json.h"
 
 namespace korrin::shell {
@@ -16,15 +15,6 @@ namespace {
 constexpr double kPhysicalLimit = 30000;
 constexpr double kLogicalLimit = 20000;
 constexpr platform::PhysicalSize kDefaultSize{1000, 760};
-
-std::optional<std::string> read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
-}
 
 }  // namespace
 
@@ -72,8 +62,11 @@ void save_main_window_position(platform::Window& window, const std::filesystem::
 
 void restore_main_window_position(platform::Window& window, platform::WindowHost& host,
                                   const std::filesystem::path& data_dir) {
-  auto text = read_text(data_dir / kMainWindowPositionFile);
-  auto stored = text ? read_position_file(*text) : std::nullopt;
+  // A file that cannot be read is no remembered position.
+  std::vector<std::uint8_t> bytes;
+  const auto stored = read_file_bytes(data_dir / kMainWindowPositionFile, bytes)
+                          ? std::nullopt
+                          : read_position_file(text_of(bytes));
   if (!stored) {
     centre_main_window(window, host);
     return;

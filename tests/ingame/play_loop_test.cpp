@@ -175,6 +175,52 @@ TEST_F(PlayLoopTest, ButtonsChangeInOrderWithTheirPauses) {
                            {1100, Kind::KeyUp, 3}});
 }
 
+// Ordinary sleeps end 0.3 ms late, as on a busy machine; exact ones end on time.
+class LateWakingClock : public VirtualClock {
+ public:
+  void sleep_until(Nanos deadline) override { VirtualClock::sleep_until(deadline + 300us); }
+  void sleep_until_exactly(Nanos deadline) override { VirtualClock::sleep_until(deadline); }
+};
+
+TEST(PlayLoop, BackToBackEventsCostNoMoreThanTheirPausesWhenSleepsEndLate) {
+  // 25 ms apart, every one changing the buttons: each event is due before the previous one is
+  // done, so each starts right after it, and its pauses count from then.
+  LateWakingClock clock;
+  FakeInput input{clock};
+  RecordingSink sink{clock};
+  input.hold_key(kF8, kPlayPressed, kPlayPressed + 50ms);
+  auto control = std::make_shared<PlayControl>();
+  control->running = true;
+  run_performance(
+      {sink,
+       control,
+       {note(0, 0.02, 1, {MouseButton::Left}), note(0.025, 0.02, 2, {MouseButton::Right}),
+        note(0.05, 0.02, 3, {MouseButton::Middle}), note(0.075, 0.02, 1, {MouseButton::Left})},
+       0.1,
+       input,
+       clock});
+  const std::vector<InputRecord> records = input.records();
+  ASSERT_FALSE(records.empty());
+  std::vector<Input> got;
+  for (const InputRecord& r : records) got.emplace_back(ms_of(r.t - records[0].t), r.kind, r.code);
+  expect_inputs(got, {{0, Kind::ButtonDown, 0},
+                      {22, Kind::KeyDown, 1},
+                      {22, Kind::KeyUp, 1},
+                      {25, Kind::ButtonUp, 0},
+                      {33, Kind::ButtonDown, 2},
+                      {55, Kind::KeyDown, 2},
+                      {55, Kind::KeyUp, 2},
+                      {55, Kind::ButtonUp, 2},
+                      {63, Kind::ButtonDown, 1},
+                      {85, Kind::KeyDown, 3},
+                      {85, Kind::KeyUp, 3},
+                      {85, Kind::ButtonUp, 1},
+                      {93, Kind::ButtonDown, 0},
+                      {115, Kind::KeyDown, 1},
+                      {115, Kind::KeyUp, 1},
+                      {115, Kind::ButtonUp, 0}});
+}
+
 TEST_F(PlayLoopTest, SpeedScalesTheClock) {
   control->max_speed = 1500;
   control->speed = 1500;
@@ -310,6 +356,7 @@ TEST_F(PlayLoopTest, TheGameWindowIsBroughtBackBeforeTheNextEvent) {
 }
 
 TEST_F(PlayLoopTest, NoKeyOrWindowIsReadJustBeforeAnInput) {
+  input.log_state_reads();
   play({note(0, 0.1, 1), note(0.02, 0.1, 2, {MouseButton::Left}), note(0.06, 0.3, 3),
         note(0.5, 0.1, 4, {MouseButton::Right}), note(0.53, 0.1, 5)},
        0.7);

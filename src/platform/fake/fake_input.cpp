@@ -73,6 +73,15 @@ std::vector<FakeInput::StateRead> FakeInput::state_reads() const {
   return state_reads_;
 }
 
+void FakeInput::log_state_reads() {
+  std::lock_guard lock(mutex_);
+  log_reads_ = true;
+}
+
+void FakeInput::note_read_locked(Nanos now) {
+  if (log_reads_) state_reads_.push_back({now, injections_});
+}
+
 bool FakeInput::anything_pressed() const {
   std::lock_guard lock(mutex_);
   return injected_down_.any();
@@ -117,7 +126,7 @@ bool FakeInput::key_down_locked(std::uint32_t vk, Nanos now) const {
 bool FakeInput::key_down(std::uint32_t vk) {
   const Nanos now = clock_.now();
   std::lock_guard lock(mutex_);
-  state_reads_.push_back({now, injections_});
+  note_read_locked(now);
   if (vk < taps_.size() && taps_[vk] > 0) {
     --taps_[vk];
     return true;
@@ -128,7 +137,7 @@ bool FakeInput::key_down(std::uint32_t vk) {
 KeyStates FakeInput::key_states() {
   const Nanos now = clock_.now();
   std::lock_guard lock(mutex_);
-  state_reads_.push_back({now, injections_});
+  note_read_locked(now);
   KeyStates states;
   for (std::uint32_t vk = 1; vk < 256; ++vk) states.set(vk, key_down_locked(vk, now));
   return states;
@@ -137,7 +146,7 @@ KeyStates FakeInput::key_states() {
 WindowId FakeInput::foreground_window() {
   const Nanos now = clock_.now();
   std::lock_guard lock(mutex_);
-  state_reads_.push_back({now, injections_});
+  note_read_locked(now);
   return foreground_;
 }
 

@@ -47,11 +47,13 @@ class FakeInput : public Input {
   std::vector<InputRecord> records() const;
   std::vector<WindowId> focus_requests() const;
   // When the key state or the foreground window was read, and how many injections had been made
-  // by then: on a real display each read is a round trip to the server.
+  // by then: on a real display each read is a round trip to the server. Logged only after
+  // log_state_reads(), for tests: a dry run reads the keys a thousand times a second.
   struct StateRead {
     Nanos t;
     std::size_t injections_before;
   };
+  void log_state_reads();
   std::vector<StateRead> state_reads() const;
   // Whether any note key or button that was injected down is still down.
   bool anything_pressed() const;
@@ -71,6 +73,7 @@ class FakeInput : public Input {
 
   bool inject(InputRecord::Kind kind, std::uint8_t code);
   bool key_down_locked(std::uint32_t vk, Nanos now) const;
+  void note_read_locked(Nanos now);
 
   Clock& clock_;
   mutable std::mutex mutex_;
@@ -82,6 +85,7 @@ class FakeInput : public Input {
   std::function<void(const InputRecord&)> observer_;
   std::vector<InputRecord> records_;
   std::vector<WindowId> focus_requests_;
+  bool log_reads_ = false;
   std::vector<StateRead> state_reads_;
   KeyStates injected_down_;  // by virtual-key code, as the system's key state would show them
 };

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "platform/timing.h"
 
@@ -19,6 +20,9 @@ constexpr unsigned long kTimerSlackNs = 1;
 constexpr int kPlayThreadRealtimePriority = 10;
 // "Above normal": ahead of ordinary processes without starving them.
 constexpr int kProcessNice = -5;
+// How early an exact sleep wakes to wait out the rest awake. A sleep ends up to some tens of
+// microseconds late, more on a busy or virtual machine; the waiting costs at most this long.
+constexpr Nanos kWakeAhead = std::chrono::microseconds(200);
 
 class MonotonicClock : public Clock {
  public:
@@ -35,6 +39,12 @@ class MonotonicClock : public Clock {
     ts.tv_sec = static_cast<time_t>(deadline.count() / 1000000000);
     ts.tv_nsec = static_cast<long>(deadline.count() % 1000000000);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+  }
+
+  void sleep_until_exactly(Nanos deadline) override {
+    sleep_until(deadline - kWakeAhead);
+    while (now() < deadline) {
     }
   }
 

@@ -12,7 +12,7 @@
 #include "shell/command_registry.h"
 #include "shell/state_registry.h"
 
-namespace korrin::shell {
+namespace korrin::app {
 
 struct PlatformServices {
   platform::WindowHost& windows;
@@ -28,16 +28,16 @@ struct WiringOptions {
   std::function<void()> hand_over_and_exit;
 };
 
-void wire_application(StateRegistry& state, CommandRegistry& commands, PlatformServices platform,
-                      EventSink& events, WiringOptions options);
+void wire_application(shell::StateRegistry& state, shell::CommandRegistry& commands,
+                      PlatformServices platform, EventSink& events, WiringOptions options);
 
 // What closing the main window takes with it, after its place was saved: a running performance
 // is asked to stop, every bubble closes and the editor is destroyed without asking its page.
 // Failures are ignored.
-void close_main_window_dependents(StateRegistry& state, platform::WindowHost& windows);
+void close_main_window_dependents(shell::StateRegistry& state, platform::WindowHost& windows);
 
 // The last step before the platform's services go away: a performance still running stops and its
 // thread ends, having released every key and button it held.
-void end_performance(StateRegistry& state);
+void end_performance(shell::StateRegistry& state);
 
-}  // namespace korrin::shell
+}  // namespace korrin::app

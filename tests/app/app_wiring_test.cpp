@@ -1,4 +1,4 @@
-#include "shell/app_wiring.h"
+#include "app/app_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +13,21 @@
 #include "shell/event_bus.h"
 #include "temp_dir.h"
 
-namespace korrin::shell {
+namespace korrin::app {
 namespace {
 
 struct WiredApp {
   WiredApp() {
     wire_application(state, commands, {windows, system, input, clock}, events, {dir.path(), [] {}});
   }
-  testing::TempDir dir;
+  shell::testing::TempDir dir;
   platform::fake::FakeWindowHost windows;
   platform::fake::FakeSystem system;
   platform::fake::VirtualClock clock;
   platform::fake::FakeInput input{clock};
-  EventBus events;
-  StateRegistry state;
-  CommandRegistry commands;
+  shell::EventBus events;
+  shell::StateRegistry state;
+  shell::CommandRegistry commands;
 };
 
 TEST(AppWiring, RegistersEveryCommandExceptTheSiteOnes) {
@@ -35,7 +35,7 @@ TEST(AppWiring, RegistersEveryCommandExceptTheSiteOnes) {
   const std::set<std::string> not_yet = {"cache_daily_pwd_images", "play_harmonica",
                                          "preview_harmonica",      "harmonica_score_notes",
                                          "site_http",              "site_http_multipart"};
-  for (const CatalogueEntry& entry : command_catalogue()) {
+  for (const shell::CatalogueEntry& entry : shell::command_catalogue()) {
     const std::string name(entry.name);
     EXPECT_EQ(app.commands.find(name) != nullptr, !not_yet.contains(name)) << name;
   }
@@ -55,4 +55,4 @@ TEST(AppWiring, ClosingTheMainWindowStopsThePerformanceAndClosesTheOthers) {
 }
 
 }  // namespace
-}  // namespace korrin::shell
+}  // namespace korrin::app

@@ -1,4 +1,4 @@
-#include "shell/app_wiring.h"
+#include "app/app_wiring.h"
 
 #include <thread>
 
@@ -18,7 +18,7 @@
 #include "shell/permissions.h"
 #include "shell/system_commands.h"
 
-namespace korrin::shell {
+namespace korrin::app {
 
 namespace {
 
@@ -29,9 +29,9 @@ Result<std::vector<std::uint8_t>> no_online_scores(const std::string&) {
 
 }  // namespace
 
-void wire_application(StateRegistry& state, CommandRegistry& commands, PlatformServices platform,
-                      EventSink& events, WiringOptions options) {
-  const auto& data_dir = state.emplace<AppDataDir>(options.data_dir).path;
+void wire_application(shell::StateRegistry& state, shell::CommandRegistry& commands,
+                      PlatformServices platform, EventSink& events, WiringOptions options) {
+  const auto& data_dir = state.emplace<shell::AppDataDir>(options.data_dir).path;
 
   auto& current_score = state.emplace<harmonica::CurrentScore>();
   auto& local_scores = state.emplace<harmonica::LocalScoreStore>(data_dir);
@@ -57,7 +57,7 @@ void wire_application(StateRegistry& state, CommandRegistry& commands, PlatformS
   // An update never quits over an open editor: closing it asks about unsaved work first.
   app_update::register_app_update_commands(
       commands, {[&windows = platform.windows]() -> std::optional<std::string> {
-                   if (!windows.find(kEditorWindow)) return std::nullopt;
+                   if (!windows.find(shell::kEditorWindow)) return std::nullopt;
                    return "请先关闭制作曲谱窗口后再更新";
                  },
                  [&state, &bubbles] {
@@ -66,20 +66,20 @@ void wire_application(StateRegistry& state, CommandRegistry& commands, PlatformS
                  },
                  options.hand_over_and_exit});
 
-  register_system_commands(
-      commands, platform.system,
-      RelaunchHooks{[&bubbles] { bubbles.close_all(); }, std::move(options.hand_over_and_exit)});
+  shell::register_system_commands(commands, platform.system,
+                                  shell::RelaunchHooks{[&bubbles] { bubbles.close_all(); },
+                                                       std::move(options.hand_over_and_exit)});
 }
 
-void close_main_window_dependents(StateRegistry& state, platform::WindowHost& windows) {
+void close_main_window_dependents(shell::StateRegistry& state, platform::WindowHost& windows) {
   // The performance thread releases what it holds and ends on its own.
   state.get<ingame::PlayControl>().stop_requested = true;
   state.get<bubble::BubbleWindows>().close_all();
-  if (auto editor = windows.find(kEditorWindow)) (void)editor->destroy();
+  if (auto editor = windows.find(shell::kEditorWindow)) (void)editor->destroy();
 }
 
-void end_performance(StateRegistry& state) {
+void end_performance(shell::StateRegistry& state) {
   state.get<ingame::PerformanceThread>().stop_and_join();
 }
 
-}  // namespace korrin::shell
+}  // namespace korrin::app
