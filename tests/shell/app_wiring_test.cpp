@@ -30,12 +30,10 @@ struct WiredApp {
   CommandRegistry commands;
 };
 
-TEST(AppWiring, RegistersEveryCommandExceptTheSiteAndUpdateOnes) {
+TEST(AppWiring, RegistersEveryCommandExceptTheUpdateAndEnvironmentOnes) {
   WiredApp app;
-  const std::set<std::string> not_yet = {
-      "download_app_update",    "launch_app_update", "client_environment",
-      "cache_daily_pwd_images", "play_harmonica",    "preview_harmonica",
-      "harmonica_score_notes",  "site_http",         "site_http_multipart"};
+  const std::set<std::string> not_yet = {"download_app_update", "launch_app_update",
+                                         "client_environment"};
   for (const CatalogueEntry& entry : command_catalogue()) {
     const std::string name(entry.name);
     EXPECT_EQ(app.commands.find(name) != nullptr, !not_yet.contains(name)) << name;
