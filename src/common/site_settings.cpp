@@ -1,9 +1,10 @@
 #include "common/site_settings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "common/build_settings.h"
 
@@ -15,10 +16,28 @@ SiteSettings built_in() {
           build::kDownloadBaseUrl, build::kDevSsid,     build::kExtraCaFile,  build::kReleaseBuild};
 }
 
+// "http(s)://host[:port]" with a host of letters, digits, "." and "-" (or "[::1]"), and nothing
+// after. Checked by hand: GCC 12's <regex> does not compile cleanly under the sanitizers.
 bool is_base_url(const std::string& url) {
-  static const std::regex pattern(
-      R"(^https?://[A-Za-z0-9.\-]+(:[0-9]{1,5})?$|^https?://\[::1\](:[0-9]{1,5})?$)");
-  return std::regex_match(url, pattern);
+  std::string_view rest(url);
+  if (rest.starts_with("https://"))
+    rest.remove_prefix(8);
+  else if (rest.starts_with("http://"))
+    rest.remove_prefix(7);
+  else
+    return false;
+  const std::size_t colon = rest.starts_with("[::1]") ? 5 : rest.find(':');
+  const std::string_view host = rest.substr(0, colon);
+  const bool host_ok =
+      host == "[::1]" || (!host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-';
+      }));
+  if (!host_ok) return false;
+  if (colon >= rest.size()) return true;
+  const std::string_view port = rest.substr(colon);
+  return port.size() >= 2 && port.size() <= 6 && port[0] == ':' &&
+         std::all_of(port.begin() + 1, port.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 SiteSettings effective() {
