@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "app/site_services.h"
 #include "app_update/update_commands.h"
 #include "bubble/bubble_commands.h"
 #include "client_env/client_env_command.h"
@@ -20,15 +21,6 @@
 
 namespace korrin::app {
 
-namespace {
-
-// Online songs come from the site, which this version does not reach yet.
-Result<std::vector<std::uint8_t>> no_online_scores(const std::string&) {
-  return Error{"下载失败: 暂不支持在线曲谱"};
-}
-
-}  // namespace
-
 void wire_application(shell::StateRegistry& state, shell::CommandRegistry& commands,
                       PlatformServices platform, EventSink& events, WiringOptions options) {
   const auto& data_dir = state.emplace<shell::AppDataDir>(options.data_dir).path;
@@ -37,11 +29,12 @@ void wire_application(shell::StateRegistry& state, shell::CommandRegistry& comma
   auto& local_scores = state.emplace<harmonica::LocalScoreStore>(data_dir);
   harmonica::register_score_commands(commands, current_score, local_scores);
   score_editor::register_editor_midi_commands(commands);
+  auto fetch_online_score = register_site_services(state, commands);
   state.emplace<ingame::PlayControl>();
   auto& ingame_context = state.emplace<ingame::IngameContext>(
       ingame::IngameContext{state.shared<ingame::PlayControl>(), current_score, local_scores,
                             events, platform.input, platform.clock, platform.system,
-                            state.emplace<ingame::PerformanceThread>(), no_online_scores});
+                            state.emplace<ingame::PerformanceThread>(), fetch_online_score});
   ingame::register_ingame_commands(commands, ingame_context);
 
   auto& bubble_state = state.emplace<bubble::BubbleState>();

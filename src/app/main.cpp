@@ -14,6 +14,7 @@
 
 #include "app/app_wiring.h"
 #include "app/ui_assets.h"
+#include "platform/executable_dir.h"
 #include "platform/gtk/gtk_window_host.h"
 #include "platform/gtk/main_thread.h"
 #include "platform/linux/gio_system.h"
@@ -190,9 +191,7 @@ int main(int argc, char** argv) {
   });
 
   // The cached daily map pictures are the only local files pages may show.
-  std::error_code no_exe;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", no_exe);
-  if (auto maps = shell::choose_daily_map_dir(exe.parent_path(), data_dir))
+  if (auto maps = shell::choose_daily_map_dir(platform::executable_dir(), data_dir))
     local_files.allow(*maps);
 
   if (automation) {

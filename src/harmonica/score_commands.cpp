@@ -59,6 +59,51 @@ void add_notes_commands(shell::CommandRegistry& registry, const char* cached_nam
   registry.add(local_name, variant(true));
 }
 
+Result<Json> score_notes_of(const std::vector<std::uint8_t>& bytes, ExtractionArgs e) {
+  auto notes = extract_notes(bytes, e.melody_extract, e.bass_filter_below);
+  if (!notes) return Error{notes.error()};
+  return score_notes_json(to_score_notes(*notes));
+}
+
+Result<Json> preview_notes_of(const std::vector<std::uint8_t>& bytes, ExtractionArgs e) {
+  auto notes = build_preview_notes(bytes, e.melody_extract, e.bass_filter_below);
+  if (!notes) return Error{notes.error()};
+  return preview_notes_json(*notes);
+}
+
+struct OnlineKind {
+  // Uses the current score's bytes when it holds the song, instead of fetching.
+  bool reuse_current = false;
+  // Keeps fetched bytes as the current score before the work (else only once it succeeded).
+  bool keep_before_work = false;
+};
+
+// A command on an online song named by "songId", fetched with the page's "authorization". Only
+// a command that reuses the current score reads the extraction options; the others work on the
+// whole song.
+template <class Work>
+shell::CommandPrepare online_command(CurrentScore& current, OnlineScoreFetcher fetch,
+                                     OnlineKind kind, Work work) {
+  return [&current, fetch, kind, work](ArgReader& args) -> CommandRun {
+    return [&current, fetch, kind, work, id = args.string("songId"),
+            authorization = args.optional_string("authorization").value_or(""),
+            e = kind.reuse_current ? read_extraction(args, false)
+                                   : ExtractionArgs{false, 0}](const CallContext&) -> Result<Json> {
+      Result<std::vector<std::uint8_t>> bytes = Error{kNoCurrentScore};
+      if (kind.reuse_current) bytes = current.get(id);
+      const bool fetched = !bytes;
+      if (fetched) {
+        bytes = fetch(id, authorization);
+        if (!bytes) return Error{bytes.error()};
+        if (kind.keep_before_work) current.put(id, *bytes);
+      }
+      auto json = work(*bytes, e);
+      if (json && fetched && !kind.keep_before_work) current.put(id, std::move(*bytes));
+      return json;
+    };
+  };
+}
+
 // A command that returns null or the text of its failure.
 Result<Json> null_or(const Status& status) {
   if (!status) return Error{status.error()};
@@ -125,20 +170,22 @@ void register_score_commands(shell::CommandRegistry& registry, CurrentScore& cur
       });
 
   add_notes_commands(registry, "harmonica_score_notes_cached", "harmonica_score_notes_local",
-                     current, store,
-                     [](const std::vector<std::uint8_t>& bytes, ExtractionArgs e) -> Result<Json> {
-                       auto notes = extract_notes(bytes, e.melody_extract, e.bass_filter_below);
-                       if (!notes) return Error{notes.error()};
-                       return score_notes_json(to_score_notes(*notes));
-                     });
+                     current, store, score_notes_of);
+  add_notes_commands(registry, "preview_harmonica_cached", "preview_harmonica_local", current,
+                     store, preview_notes_of);
+}
 
-  add_notes_commands(
-      registry, "preview_harmonica_cached", "preview_harmonica_local", current, store,
-      [](const std::vector<std::uint8_t>& bytes, ExtractionArgs e) -> Result<Json> {
-        auto notes = build_preview_notes(bytes, e.melody_extract, e.bass_filter_below);
-        if (!notes) return Error{notes.error()};
-        return preview_notes_json(*notes);
-      });
+void register_online_score_commands(shell::CommandRegistry& registry, CurrentScore& current,
+                                    OnlineScoreFetcher fetch) {
+  registry.add("harmonica_score_notes",
+               online_command(current, fetch, {.reuse_current = true, .keep_before_work = true},
+                              score_notes_of));
+  registry.add("preview_harmonica", online_command(current, fetch, {}, preview_notes_of));
+  registry.add("play_harmonica",
+               online_command(current, fetch, {},
+                              [](const std::vector<std::uint8_t>& bytes, ExtractionArgs) {
+                                return Result<Json>(Json{{"bytes", bytes.size()}});
+                              }));
 }
 
 }  // namespace korrin::harmonica

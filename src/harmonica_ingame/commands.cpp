@@ -13,8 +13,8 @@ struct SongScore {
   std::vector<std::uint8_t> bytes;
 };
 
-Result<SongScore> obtain_score(IngameContext& context, ScoreSource source,
-                               const std::string& song) {
+Result<SongScore> obtain_score(IngameContext& context, ScoreSource source, const std::string& song,
+                               const std::string& authorization) {
   Result<std::vector<std::uint8_t>> bytes = Error{""};
   std::string key = song;
   switch (source) {
@@ -26,7 +26,7 @@ Result<SongScore> obtain_score(IngameContext& context, ScoreSource source,
       bytes = harmonica::load_local_score(context.current_score, context.local_scores, song);
       break;
     case ScoreSource::Online:
-      bytes = context.fetch_online_score(song);
+      bytes = context.fetch_online_score(song, authorization);
       break;
   }
   if (!bytes) return Error{bytes.error()};
@@ -65,7 +65,7 @@ Result<Json> start_performance(IngameContext& context, ScoreSource source, const
   control.store_hotkeys(*hotkeys);
   control.any_key_pause = args.any_key_pause;
 
-  auto score = obtain_score(context, source, args.song);
+  auto score = obtain_score(context, source, args.song, args.authorization);
   if (!score) return Error{score.error()};
   auto schedule = schedule_of(score->bytes, args.options);
   if (!schedule) return Error{schedule.error()};

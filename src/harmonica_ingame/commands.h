@@ -13,6 +13,7 @@
 #include "common/result.h"
 #include "harmonica/current_score.h"
 #include "harmonica/local_scores.h"
+#include "harmonica/online_score.h"
 #include "harmonica_ingame/performance_thread.h"
 #include "harmonica_ingame/play_control.h"
 #include "harmonica_ingame/start_args.h"
@@ -25,9 +26,7 @@ namespace korrin::ingame {
 inline constexpr const char* kNotElevated =
     "游戏收不到非管理员进程的按键（普通输入框能收到）。需要以管理员身份重启桌面端。";
 
-// The score bytes of an online song, by its song id, from the site.
-using OnlineScoreFetcher =
-    std::function<Result<std::vector<std::uint8_t>>(const std::string& song_id)>;
+using harmonica::OnlineScoreFetcher;
 
 // What the performance commands work with; everything lives as long as the program.
 struct IngameContext {
@@ -48,7 +47,8 @@ Result<Json> start_performance(IngameContext& context, ScoreSource source, const
 
 Result<Json> start_harmonica_ingame_cached(IngameContext& context, const Json& args);
 Result<Json> start_harmonica_ingame_local(IngameContext& context, const Json& args);
-// The song is named by "songId" and fetched with the context's fetcher.
+// The song is named by "songId" and fetched with the context's fetcher, sending the optional
+// "authorization".
 Result<Json> start_harmonica_ingame(IngameContext& context, const Json& args);
 Result<Json> set_harmonica_play_speed(IngameContext& context, const Json& args);
 Result<Json> stop_harmonica_ingame(IngameContext& context, const Json& args);

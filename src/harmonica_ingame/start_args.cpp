@@ -14,6 +14,8 @@ StartArgs read_start_args(shell::ArgReader& args, ScoreSource source) {
                                      std::numeric_limits<std::int32_t>::max()))
     out.options.transpose = static_cast<std::int32_t>(*t);
   out.options.octave_fold = args.optional_boolean("octaveFold");
+  if (source == ScoreSource::Online)
+    out.authorization = args.optional_string("authorization").value_or("");
   if (source != ScoreSource::Online) {
     out.options.melody_extract = args.optional_boolean("melodyExtract");
     if (auto bass = args.optional_integer("bassFilterBelow", 0, 255))

@@ -16,6 +16,8 @@ enum class ScoreSource { Cached, Local, Online };
 
 struct StartArgs {
   std::string song;  // "songId", or "localId" for a local score
+  // An online song is fetched with this "authorization" value; empty for an anonymous fetch.
+  std::string authorization;
   std::optional<double> speed;
   std::optional<double> max_speed;
   harmonica::PerformanceOptions options;

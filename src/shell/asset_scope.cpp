@@ -33,15 +33,17 @@ std::optional<std::filesystem::path> AssetScope::resolve(std::string_view reques
   return std::nullopt;
 }
 
-std::optional<std::filesystem::path> choose_daily_map_dir(const std::filesystem::path& exe_dir,
-                                                          const std::filesystem::path& data_dir) {
+Result<std::filesystem::path> choose_daily_map_dir(const std::filesystem::path& exe_dir,
+                                                   const std::filesystem::path& data_dir) {
+  std::error_code error;
   for (const auto& candidate :
        {exe_dir / "cache" / "daily-pwd-maps", data_dir / "daily-pwd-maps"}) {
-    std::error_code error;
+    error.clear();
     std::filesystem::create_directories(candidate, error);
     if (!error && std::filesystem::is_directory(candidate, error)) return candidate;
+    if (!error) error = std::make_error_code(std::errc::not_a_directory);
   }
-  return std::nullopt;
+  return Error{error.message()};
 }
 
 }  // namespace korrin::shell

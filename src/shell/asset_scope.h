@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
+
 namespace korrin::shell {
 
 class AssetScope {
@@ -22,8 +24,9 @@ class AssetScope {
 };
 
 // The folder for cached daily map pictures: "cache/daily-pwd-maps" beside the executable when it
-// can be created there, else "daily-pwd-maps" in the app data folder; nullopt when neither can.
-std::optional<std::filesystem::path> choose_daily_map_dir(const std::filesystem::path& exe_dir,
-                                                          const std::filesystem::path& data_dir);
+// can be created there, else "daily-pwd-maps" in the app data folder; when neither can, the
+// system's text of the last failure.
+Result<std::filesystem::path> choose_daily_map_dir(const std::filesystem::path& exe_dir,
+                                                   const std::filesystem::path& data_dir);
 
 }  // namespace korrin::shell

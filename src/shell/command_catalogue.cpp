@@ -44,6 +44,11 @@ constexpr std::array kCatalogue = {
     CatalogueEntry{"create_score_editor_window", ScoreEditor, Async},
     CatalogueEntry{"site_http", SiteHttp, Async},
     CatalogueEntry{"site_http_multipart", SiteHttp, Async},
+    // The desk service's token in the user's protected store (the Secret Service answers over
+    // D-Bus, so these run on a worker).
+    CatalogueEntry{"desk_token_get", DeskToken, Async},
+    CatalogueEntry{"desk_token_set", DeskToken, Async},
+    CatalogueEntry{"desk_token_clear", DeskToken, Async},
 };
 
 }  // namespace

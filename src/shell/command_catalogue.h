@@ -13,6 +13,7 @@ enum class PermissionSet {
   Bubble,
   ClientEnv,
   DailyPwd,
+  DeskToken,
   Harmonica,
   OpenUrl,
   ScoreEditor,

@@ -30,11 +30,8 @@ struct WiredApp {
   shell::CommandRegistry commands;
 };
 
-TEST(AppWiring, RegistersEveryCommandExceptTheSiteOnes) {
+TEST(AppWiring, RegistersEveryCommand) {
   WiredApp app;
-  const std::set<std::string> not_yet = {"cache_daily_pwd_images", "play_harmonica",
-                                         "preview_harmonica",      "harmonica_score_notes",
-                                         "site_http",              "site_http_multipart"};
   for (const shell::CatalogueEntry& entry : shell::command_catalogue()) {
     const std::string name(entry.name);
     EXPECT_EQ(app.commands.find(name) != nullptr, !not_yet.contains(name)) << name;

@@ -102,9 +102,50 @@ TEST_F(ScoreCommands, EditorExchangeRoundTrip) {
   ASSERT_TRUE(bytes.ok()) << bytes.error();
   auto imported = call("harmonica_editor_import_midi", {{"bytes", *bytes}});
   ASSERT_TRUE(imported.ok()) << imported.error();
-  EXPECT_EQ(
-      imported->dump(),
-      R"({"notes":[{"t":0,"dur":0.5,"pitch":72,"velocity":80}],"bpm":120,"title":"Ode"})");
+  EXPECT_EQ(imported->dump(),
+            R"({"notes":[{"t":0,"dur":0.5,"pitch":72,"velocity":80}],"bpm":120,"title":"Ode"})");
+}
+
+// The online variants fetch through the site (a fake here) and keep what they fetched.
+class OnlineScoreCommands : public ScoreCommands {
+ protected:
+  OnlineScoreCommands() {
+    register_online_score_commands(
+        registry_, current_,
+        [this](const std::string& id,
+               const std::string& authorization) -> Result<std::vector<std::uint8_t>> {
+          fetched_.push_back(id + " " + authorization);
+          if (id == "gone") return Error{"曲谱不存在"};
+          return song_;
+        });
+  }
+  std::vector<std::string> fetched_;
+};
+
+TEST_F(OnlineScoreCommands, FetchOnlyWhatTheCurrentScoreDoesNotHold) {
+  auto notes = call("harmonica_score_notes", {{"songId", "s1"}, {"authorization", "Bearer t"}});
+  ASSERT_TRUE(notes) << notes.error();
+  EXPECT_EQ((*notes)["notes"].size(), 3u);
+  EXPECT_EQ(current_.peek_song_id(), "s1");
+  ASSERT_TRUE(call("harmonica_score_notes", {{"songId", "s1"}, {"melodyExtract", true}}));
+  EXPECT_EQ(fetched_, std::vector<std::string>{"s1 Bearer t"});
+
+  // Preview and play always fetch, anonymously when no authorization is given.
+  auto preview = call("preview_harmonica", {{"songId", "s2"}});
+  ASSERT_TRUE(preview) << preview.error();
+  EXPECT_FALSE((*preview)["notes"].empty());
+  EXPECT_EQ(current_.peek_song_id(), "s2");
+  EXPECT_EQ(call("play_harmonica", {{"songId", "s2"}, {"authorization", "Bearer u"}})->dump(),
+            "{\"bytes\":" + std::to_string(song_.size()) + "}");
+  EXPECT_EQ(fetched_, (std::vector<std::string>{"s1 Bearer t", "s2 ", "s2 Bearer u"}));
+
+  // A failed fetch leaves the current score as it was.
+  for (const char* command : {"harmonica_score_notes", "preview_harmonica", "play_harmonica"}) {
+    auto gone = call(command, {{"songId", "gone"}});
+    ASSERT_FALSE(gone) << command;
+    EXPECT_EQ(gone.error(), "曲谱不存在");
+  }
+  EXPECT_EQ(current_.peek_song_id(), "s2");
 }
 
 }  // namespace

@@ -85,18 +85,20 @@ class CommandsTest : public ::testing::Test {
   harmonica::LocalScoreStore local_scores;
   PerformanceThread performer;
   std::vector<std::string> fetched;
-  IngameContext context{std::make_shared<PlayControl>(),
-                        current,
-                        local_scores,
-                        sink,
-                        input,
-                        clock,
-                        system,
-                        performer,
-                        [this](const std::string& id) -> Result<std::vector<std::uint8_t>> {
-                          fetched.push_back(id);
-                          return kOneNote;
-                        }};
+  IngameContext context{
+      std::make_shared<PlayControl>(),
+      current,
+      local_scores,
+      sink,
+      input,
+      clock,
+      system,
+      performer,
+      [this](const std::string& id,
+             const std::string& authorization) -> Result<std::vector<std::uint8_t>> {
+        fetched.push_back(id + " " + authorization);
+        return kOneNote;
+      }};
 };
 
 TEST_F(CommandsTest, InvalidArgumentsFailBeforeAnythingChanges) {
@@ -247,9 +249,10 @@ TEST_F(CommandsTest, LocalAndOnlineStartsMakeTheirScoreCurrent) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().rfind("读取本地 MIDI 失败: ", 0), 0u) << missing.error();
 
-  ASSERT_TRUE(start_harmonica_ingame(context, {{"songId", "42"}, {"transpose", 3}}));
+  ASSERT_TRUE(start_harmonica_ingame(
+      context, {{"songId", "42"}, {"authorization", "Bearer t"}, {"transpose", 3}}));
   play_to_the_end();
-  EXPECT_EQ(fetched, std::vector<std::string>{"42"});
+  EXPECT_EQ(fetched, std::vector<std::string>{"42 Bearer t"});
   EXPECT_EQ(current.peek_song_id(), "42");
 }
 

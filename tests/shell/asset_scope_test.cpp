@@ -52,10 +52,10 @@ TEST(DailyMapDir, FallsBackToTheDataFolderWhenBesideTheProgramCannotBeWritten) {
   fs::create_directories(exe_dir);
   // A file where the "cache" folder would go makes the first choice impossible.
   testing::write_text(exe_dir / "cache", "");
-  EXPECT_EQ(choose_daily_map_dir(exe_dir, dir.path() / "data"),
+  EXPECT_EQ(choose_daily_map_dir(exe_dir, dir.path() / "data").value(),
             dir.path() / "data" / "daily-pwd-maps");
   fs::remove(exe_dir / "cache");
-  EXPECT_EQ(choose_daily_map_dir(exe_dir, dir.path() / "data"),
+  EXPECT_EQ(choose_daily_map_dir(exe_dir, dir.path() / "data").value(),
             exe_dir / "cache" / "daily-pwd-maps");
   EXPECT_TRUE(fs::is_directory(exe_dir / "cache" / "daily-pwd-maps"));
 }

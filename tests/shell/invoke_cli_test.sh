@@ -33,6 +33,34 @@ expect 1 "" "本地曲谱 ID 无效" -- create_score_editor_window '{"localId":"
 expect 1 "" "不支持的链接" -- open_external_url '{"url":"mailto:a@b.c"}'
 expect 0 null "" -- open_external_url '{"url":"  HTTPS://example.org/x  "}'
 
+# site_http reaches the main site that KORRIN_DEV_ORIGINS names (a server of this test's own),
+# anonymously, and the desk token commands are the main window's only.
+python3 - "$work/port" <<'PY' &
+import http.server, sys
+class Site(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        body = ('{"path":"%s","auth":%s}' % (self.path, str("authorization" in self.headers).lower())).encode()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Site)
+open(sys.argv[1] + ".tmp", "w").write(str(server.server_port))
+import os; os.rename(sys.argv[1] + ".tmp", sys.argv[1])
+server.serve_forever()
+PY
+site_server=$!
+for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.05; done
+export KORRIN_DEV_ORIGINS="{\"site\":\"http://127.0.0.1:$(cat "$work/port")\"}"
+expect 0 '{"status":200,"body":"{\"path\":\"/api/home/weekly-fair\",\"auth\":false}"}' "" -- \
+  site_http '{"method":"GET","path":"/api/home/weekly-fair","authorization":"","body":null}'
+expect 1 "" "路径不被允许" -- site_http '{"method":"GET","path":"/api/../x","authorization":"","body":null}'
+unset KORRIN_DEV_ORIGINS
+kill "$site_server"
+expect 3 "" 'command desk_token_get not allowed for window "score-editor"' -- --window score-editor desk_token_get
+
 # A bubble that the main window opens gets a remembered place in the positions file.
 expect 0 null "" -- --window bubble-demo remember_bubble_position '{"id":"demo"}'
 if [[ $(cat "$work/data/bubble-positions.json") != "{}" ]]; then

@@ -41,9 +41,18 @@ const std::set<std::string> kHarmonicaSet = {
 const std::set<std::string> kBubbleSet = {"create_bubble_window", "close_bubble_window",
                                           "remember_bubble_position"};
 const std::set<std::string> kMainOnly = {
-    "download_app_update",        "launch_app_update", "client_environment",
-    "cache_daily_pwd_images",     "open_external_url", "open_default_apps_settings",
-    "create_score_editor_window", "site_http",         "site_http_multipart",
+    "download_app_update",
+    "launch_app_update",
+    "client_environment",
+    "cache_daily_pwd_images",
+    "open_external_url",
+    "open_default_apps_settings",
+    "create_score_editor_window",
+    "site_http",
+    "site_http_multipart",
+    "desk_token_get",
+    "desk_token_set",
+    "desk_token_clear",
 };
 
 std::set<std::string> all_commands() {
