@@ -62,9 +62,11 @@ class Server:
 
     def stop(self):
         self.process.send_signal(signal.SIGTERM)
-        self.process.wait(timeout=30)
+        status = self.process.wait(timeout=60)
+        errors = self.process.stderr.read().decode(errors="replace")
         self.process.stderr.close()
         shutil.rmtree(self.dir)
+        assert status == 0, f"korrin-server ended with {status}:\n{errors}"
 
     def base(self, origin):
         scheme = "https" if origin == "download" else "http"
