@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 
 #include "harmonica_ingame/play_control.h"
 #include "platform/fake/fake_input.h"
@@ -33,8 +32,7 @@ struct WiredApp {
 TEST(AppWiring, RegistersEveryCommand) {
   WiredApp app;
   for (const shell::CatalogueEntry& entry : shell::command_catalogue()) {
-    const std::string name(entry.name);
-    EXPECT_EQ(app.commands.find(name) != nullptr, !not_yet.contains(name)) << name;
+    EXPECT_NE(app.commands.find(std::string(entry.name)), nullptr) << entry.name;
   }
 }
 
