@@ -172,3 +172,10 @@ class OnlineTest(unittest.TestCase):
                         self.assertNotIn(token.encode(), file.read(), path)
                 except OSError:
                     pass
+
+if __name__ == "__main__":
+    desktop_e2e.PROGRAM = os.path.abspath(sys.argv.pop(1))
+    CLI = os.path.abspath(sys.argv.pop(1))
+    SERVER = os.path.abspath(sys.argv.pop(1))
+    TLS_DIR = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
