@@ -7,6 +7,7 @@ import { enableDragRegions } from './drag-region';
 import { AccountProvider } from './features/account/AccountContext';
 import { account } from './features/account/deskAccount';
 import { reopenBubbles } from './features/bubble/bubbleOps';
+import { loadMapPictures } from './features/dailyPasswords/mapPictures';
 import { settleStaleStatus } from './features/performance/status';
 import { ThemeProvider } from './features/theme/ThemeContext';
 import { Frame, prefetchPages } from './frame/Frame';
@@ -44,6 +45,7 @@ function afterFirstPaint(work: () => void): void {
 // The login, the remembered bubbles, the editor hand-over and the other pages wait for the frame.
 afterFirstPaint(() => {
   void account.restore();
+  void loadMapPictures();
   reopenBubbles();
   prefetchPages();
   // The editor confirms it closes so another local score can open in it.
