@@ -1,0 +1,63 @@
+// "提交心愿曲谱": the title, author and remark of a wished-for score.
+import { useState } from 'react';
+
+import { Button } from '../../components/Button';
+import { Modal } from '../../components/Modal';
+import { notify } from '../notices/notices';
+import { submitWish } from './wishApi';
+import { WISH_LIMITS, wishForm } from './wishRules';
+
+const FIELD = 'mt-1 w-full rounded-lg border border-line bg-surface px-3 text-sm outline-none focus:border-accent';
+
+export function SubmitWishDialog({ open, onClose, onSubmitted }: { open: boolean; onClose: () => void; onSubmitted: () => void }) {
+  const [fields, setFields] = useState({ title: '', author: '', remark: '' });
+  const [sending, setSending] = useState(false);
+  const close = () => {
+    setFields({ title: '', author: '', remark: '' });
+    onClose();
+  };
+  const send = async () => {
+    if (sending) return;
+    const checked = wishForm(fields);
+    if ('error' in checked) return notify('error', checked.error);
+    setSending(true);
+    try {
+      await submitWish(checked.form);
+      notify('success', '已提交');
+      onSubmitted();
+      close();
+    } catch (error) {
+      notify('error', (error instanceof Error && error.message) || '提交失败');
+    } finally {
+      setSending(false);
+    }
+  };
+  const field = (key: keyof typeof fields) => ({
+    value: fields[key],
+    maxLength: WISH_LIMITS[key],
+    onChange: (event: { target: { value: string } }) => setFields((current) => ({ ...current, [key]: event.target.value })),
+  });
+  return (
+    <Modal open={open} title="提交心愿曲谱" onClose={close}>
+      <p className="mt-1 text-sm text-muted">填写想听的曲名，将会出现在心愿列表。</p>
+      <label className="mt-4 block text-sm">
+        曲名
+        <input {...field('title')} placeholder="必填" className={`${FIELD} h-9`} />
+      </label>
+      <label className="mt-3 block text-sm">
+        作者
+        <input {...field('author')} placeholder="选填，原唱或作曲" className={`${FIELD} h-9`} />
+      </label>
+      <label className="mt-3 block text-sm">
+        备注
+        <textarea {...field('remark')} rows={3} placeholder="选填，例如想要的版本、难度" className={`${FIELD} resize-none py-2`} />
+      </label>
+      <div className="mt-5 flex justify-end gap-2">
+        <Button onClick={close}>取消</Button>
+        <Button tone="primary" disabled={sending} onClick={send}>
+          {sending ? '提交中…' : '提交'}
+        </Button>
+      </div>
+    </Modal>
+  );
+}
