@@ -1,6 +1,35 @@
 // The upload of a local score to the online library, offered in a local score's side panel.
-import type { Song } from '../library/song';
+import { Upload } from 'lucide-react';
+import { useState } from 'react';
 
-export function UploadLocalScoreButton(_props: { song: Song }) {
-  return null;
+import { Button } from '../../components/Button';
+import { useAccount } from '../account/AccountContext';
+import { loginWithAlert } from '../account/login';
+import { isLocalSongId, LOCAL_SONG_PREFIX, type Song } from '../library/song';
+import { readLocalIndex, type LocalScoreRecord } from '../localScores/localIndex';
+import { notify } from '../notices/notices';
+import { savedBassFilter } from './savedBassFilter';
+import { UploadDialog } from './UploadDialog';
+
+export function UploadLocalScoreButton({ song }: { song: Song }) {
+  const account = useAccount();
+  // The record is read once per opening, so the dialog's fields survive re-renders.
+  const [record, setRecord] = useState<LocalScoreRecord | null>(null);
+  if (!isLocalSongId(song.songId)) return null;
+  const localId = song.songId.slice(LOCAL_SONG_PREFIX.length);
+  const start = () => {
+    if (account.state.status !== 'signedIn') return loginWithAlert(account);
+    const found = readLocalIndex().find((entry) => entry.localId === localId);
+    if (found) setRecord(found);
+    else notify('error', '读取本地曲谱失败');
+  };
+  return (
+    <>
+      <Button onClick={start}>
+        <Upload size={16} aria-hidden />
+        上传曲谱
+      </Button>
+      {record && <UploadDialog open onClose={() => setRecord(null)} record={record} bassFilterBelow={savedBassFilter(song.songId)} />}
+    </>
+  );
 }
