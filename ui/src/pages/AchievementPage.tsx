@@ -3,6 +3,7 @@ import { useEffect, useState } from 'react';
 
 import { Button } from '../components/Button';
 import { PageHeading } from '../components/Card';
+import { Segmented } from '../components/Segmented';
 import { useAccount } from '../features/account/AccountContext';
 import { loginWithAlert } from '../features/account/login';
 import { PointsBanner } from '../features/records/PointsBanner';
@@ -12,6 +13,7 @@ import { RecordView } from '../features/records/RecordView';
 import { useRecordQuery } from '../features/records/useRecordQuery';
 
 const NAME_LIMIT = 32;
+const MODE_OPTIONS = MODES.map(({ mode, label }) => ({ value: mode, label }));
 
 function QueryForm({ running, onSubmit }: { running: boolean; onSubmit: (name: string, mode: Mode) => void }) {
   const [mode, setMode] = useState<Mode>(1);
@@ -24,21 +26,7 @@ function QueryForm({ running, onSubmit }: { running: boolean; onSubmit: (name: s
         onSubmit(name, mode);
       }}
     >
-      <div className="flex rounded-lg bg-sunken p-0.5" role="radiogroup" aria-label="游戏模式">
-        {MODES.map(({ mode: value, label }) => (
-          <button
-            key={value}
-            type="button"
-            role="radio"
-            aria-checked={mode === value}
-            disabled={running}
-            onClick={() => setMode(value)}
-            className={`rounded-md px-3 py-1.5 text-sm ${mode === value ? 'bg-raised font-medium text-ink shadow-sm' : 'text-muted'}`}
-          >
-            {label}
-          </button>
-        ))}
-      </div>
+      <Segmented label="游戏模式" options={MODE_OPTIONS} value={mode} onChange={setMode} disabled={running} />
       <input
         value={name}
         maxLength={NAME_LIMIT}

@@ -2,6 +2,7 @@
 // Logins and logouts are epochs: an answer that belongs to an earlier one is ignored when it
 // lands. The desk token is only ever touched through the port's token calls.
 import { createStore, type Store } from '../../lib/store';
+import { wait } from '../../lib/wait';
 
 export interface DeskUser {
   nickname?: string;
@@ -56,20 +57,6 @@ function asObject(value: unknown): Json | null {
 
 function text(value: unknown): string {
   return typeof value === 'string' ? value : '';
-}
-
-function wait(ms: number, signal: AbortSignal): Promise<void> {
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => {
-      signal.removeEventListener('abort', onAbort);
-      resolve();
-    }, ms);
-    const onAbort = () => {
-      clearTimeout(timer);
-      reject(new Cancelled());
-    };
-    signal.addEventListener('abort', onAbort, { once: true });
-  });
 }
 
 export function isDeveloper(user: DeskUser | null, devSsid: string): boolean {
@@ -143,7 +130,7 @@ export function createAccount(port: AccountPort): Account {
       const user = asObject(json?.user);
       if (json?.status === 'ok' && text(json.token) && user) return { token: text(json.token), user: user as DeskUser };
       if (json?.status === 'error') throw new Error(text(json.message) || '登录失败');
-      await wait(POLL_INTERVAL_MS, signal);
+      await wait(POLL_INTERVAL_MS, signal, () => new Cancelled());
     }
   }
 

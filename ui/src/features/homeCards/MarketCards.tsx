@@ -3,6 +3,7 @@ import { ExternalLink } from 'lucide-react';
 import { useEffect, useState, type ReactNode } from 'react';
 
 import { Button } from '../../components/Button';
+import { Segmented } from '../../components/Segmented';
 import { useStore } from '../../lib/store';
 import { settings } from '../../site/config';
 import { openWebAddress } from '../../system';
@@ -88,8 +89,8 @@ export function WeeklyFairCard() {
 }
 
 const CRAFTING_VIEWS = [
-  { id: 'byProfit', label: '总利润' },
-  { id: 'byProfitPerHour', label: '小时利润' },
+  { value: 'byProfit', label: '总利润' },
+  { value: 'byProfitPerHour', label: '小时利润' },
 ] as const;
 
 function StationRow({ station, hourly }: { station: Station; hourly: boolean }) {
@@ -107,25 +108,10 @@ function StationRow({ station, hourly }: { station: Station; hourly: boolean }) 
 
 export function CraftingCard() {
   const { data, loading } = useStore(crafting.store);
-  const [view, setView] = useState<(typeof CRAFTING_VIEWS)[number]['id']>('byProfit');
+  const [view, setView] = useState<(typeof CRAFTING_VIEWS)[number]['value']>('byProfit');
   useEffect(() => void crafting.refresh(), []);
   const rows = data?.[view] ?? [];
-  const toggles = (
-    <div className="flex rounded-lg bg-sunken p-0.5 text-xs" role="radiogroup" aria-label="制造台推荐">
-      {CRAFTING_VIEWS.map(({ id, label }) => (
-        <button
-          key={id}
-          type="button"
-          role="radio"
-          aria-checked={view === id}
-          onClick={() => setView(id)}
-          className={`rounded-md px-2.5 py-1 ${view === id ? 'bg-raised font-medium text-ink shadow-sm' : 'text-muted'}`}
-        >
-          {label}
-        </button>
-      ))}
-    </div>
-  );
+  const toggles = <Segmented label="制造台推荐" options={CRAFTING_VIEWS} value={view} onChange={setView} />;
   return (
     <MarketCard title="制造台推荐" aside={toggles} link="查看详细排名" onLink={() => openSitePage('/chi/profitRank')}>
       {!data && loading ? (
