@@ -49,6 +49,8 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow }: UploadD
   const [tagText, setTagText] = useState('');
   const [cover, setCover] = useState<{ file: File; mime: string } | null>(null);
   const [sending, setSending] = useState(false);
+  // One upload at a time, even for two presses within one frame.
+  const running = useRef(false);
   const coverInput = useRef<HTMLInputElement>(null);
   const fileName = record.fileName || `${record.title}.mid`;
 
@@ -98,9 +100,10 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow }: UploadD
   };
 
   const upload = async () => {
-    if (sending || read.kind !== 'ready') return;
+    if (running.current || read.kind !== 'ready') return;
     if (!title.trim()) return notify('error', '请填写曲谱名称');
     const sentTags = tags.length < MAX_TAGS ? commitTag() : tags;
+    running.current = true;
     setSending(true);
     try {
       const midi = await invoke('harmonica_export_processed_midi', {
@@ -118,6 +121,7 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow }: UploadD
     } catch (error) {
       notify('error', (error instanceof Error && error.message) || (typeof error === 'string' && error) || '上传失败');
     } finally {
+      running.current = false;
       setSending(false);
     }
   };

@@ -1,5 +1,5 @@
 // "提交心愿曲谱": the title, author and remark of a wished-for score.
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 
 import { Button } from '../../components/Button';
 import { Modal } from '../../components/Modal';
@@ -12,14 +12,16 @@ const FIELD = 'mt-1 w-full rounded-lg border border-line bg-surface px-3 text-sm
 export function SubmitWishDialog({ open, onClose, onSubmitted }: { open: boolean; onClose: () => void; onSubmitted: () => void }) {
   const [fields, setFields] = useState({ title: '', author: '', remark: '' });
   const [sending, setSending] = useState(false);
+  const running = useRef(false);
   const close = () => {
     setFields({ title: '', author: '', remark: '' });
     onClose();
   };
   const send = async () => {
-    if (sending) return;
+    if (running.current) return;
     const checked = wishForm(fields);
     if ('error' in checked) return notify('error', checked.error);
+    running.current = true;
     setSending(true);
     try {
       await submitWish(checked.form);
@@ -29,6 +31,7 @@ export function SubmitWishDialog({ open, onClose, onSubmitted }: { open: boolean
     } catch (error) {
       notify('error', (error instanceof Error && error.message) || '提交失败');
     } finally {
+      running.current = false;
       setSending(false);
     }
   };

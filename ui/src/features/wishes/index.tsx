@@ -50,6 +50,8 @@ export function WishTab({ query, onOpenSong }: WishTabProps) {
   const [view, setView] = useState<WishView>('open');
   const [submitting, setSubmitting] = useState(false);
   const [plusing, setPlusing] = useState<string | null>(null);
+  // Guards "+1" synchronously: two presses in one frame still send one call.
+  const plusRunning = useRef(false);
   const unread = useWishUnreadCount();
   const loader = useMemo(() => createPagedLoader<Wish>({ fetchPage: () => Promise.reject(new Error('')), idOf: (wish) => wish.id }), []);
   const state = useStore(loader.store);
@@ -81,7 +83,8 @@ export function WishTab({ query, onOpenSong }: WishTabProps) {
   const toggle = (next: WishView) => setView((current) => (current === next ? 'open' : next));
 
   const plus = async (wish: Wish) => {
-    if (plusing) return;
+    if (plusRunning.current) return;
+    plusRunning.current = true;
     setPlusing(wish.id);
     try {
       const merged = await plusWish(wish.id);
@@ -90,6 +93,7 @@ export function WishTab({ query, onOpenSong }: WishTabProps) {
     } catch (error) {
       notify('error', (error instanceof Error && error.message) || '+1 失败');
     } finally {
+      plusRunning.current = false;
       setPlusing(null);
     }
   };
