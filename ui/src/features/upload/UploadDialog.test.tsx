@@ -1,0 +1,106 @@
+// @vitest-environment jsdom
+import { act } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import { fakeDesk, fakeProgram, tokenAnswer, type FakeProgram } from '../../site/fakes.test-support';
+import type { LocalScoreRecord } from '../localScores/localIndex';
+import { noticeStore } from '../notices/notices';
+import { UploadDialog } from './UploadDialog';
+import { MAX_MIDI_BYTES } from './uploadRules';
+
+const RECORD: LocalScoreRecord = {
+  localId: 'abc',
+  title: '小星星',
+  authorName: '',
+  durationMs: 65_000,
+  bpm: 119.6,
+  fileName: 'star.mid',
+  createdAt: '',
+  updatedAt: '',
+};
+
+describe('upload dialog', () => {
+  let container: HTMLDivElement;
+  let root: Root;
+  let program: FakeProgram;
+  let exported: number[];
+  const exports: unknown[] = [];
+
+  beforeEach(() => {
+    (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+    HTMLDialogElement.prototype.showModal ??= function (this: HTMLDialogElement) {
+      this.open = true;
+    };
+    HTMLDialogElement.prototype.close ??= function (this: HTMLDialogElement) {
+      this.open = false;
+    };
+    exports.length = 0;
+    program = fakeProgram('desk-1', () => ({ status: 200, body: '{"success":false,"data":{"uploadId":"u1"}}' }));
+    fakeDesk(() => tokenAnswer('site-1'));
+    const siteInvoke = program.invoke;
+    window.__korrin!.invoke = async (cmd: string, args: unknown) => {
+      if (cmd === 'harmonica_read_local_midi') return [0x4d, 0x54, 0x68, 0x64];
+      if (cmd === 'harmonica_export_processed_midi') return exports.push(args) && exported;
+      return siteInvoke(cmd, args);
+    };
+    noticeStore.set([]);
+    container = document.createElement('div');
+    document.body.append(container);
+    root = createRoot(container);
+  });
+
+  afterEach(() => {
+    act(() => root.unmount());
+    container.remove();
+    vi.unstubAllGlobals();
+    delete window.__korrin;
+  });
+
+  async function open(onClose = () => undefined) {
+    await act(async () => root.render(<UploadDialog open onClose={onClose} record={RECORD} bassFilterBelow={48} />));
+  }
+  const press = (text: string) =>
+    act(async () => [...container.querySelectorAll('button')].find((b) => b.textContent?.trim() === text)!.click());
+
+  it('shows the file line and refuses a processed MIDI above 2 MiB before sending anything', async () => {
+    exported = new Array(MAX_MIDI_BYTES + 1).fill(0);
+    await open();
+    expect(container.querySelector('[data-testid=upload-file-line]')?.textContent).toBe('star.mid · 1:05 · BPM 120');
+    expect(container.textContent).toContain('（当前：C3 以下）');
+    await press('上传');
+    expect(noticeStore.get().map((n) => n.text)).toEqual(['MIDI 不能超过 2MB']);
+    expect(program.invoke.mock.calls.some(([cmd]) => cmd === 'site_http_multipart')).toBe(false);
+  });
+
+  it('sends the melody-extracted MIDI with the fields, tags and a cover typed by its name', async () => {
+    exported = [1, 2, 3];
+    const onClose = vi.fn();
+    await open(onClose);
+    const tagBox = container.querySelector<HTMLInputElement>('input[aria-label=标签]')!;
+    const type = (value: string) =>
+      act(async () => {
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(tagBox, value);
+        tagBox.dispatchEvent(new Event('input', { bubbles: true }));
+      });
+    await type('儿歌,入门');
+    await act(async () => tagBox.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })));
+    await type('儿歌');
+    const cover = container.querySelector<HTMLInputElement>('input[type=file]')!;
+    Object.defineProperty(cover, 'files', { value: [new File([new Uint8Array([9, 9])], 'photo.PNG', { type: '' })] });
+    await act(async () => cover.dispatchEvent(new Event('change', { bubbles: true })));
+    await press('上传');
+    await vi.waitFor(() => expect(onClose).toHaveBeenCalled());
+    expect(exports).toEqual([{ localId: 'abc', melodyExtract: true, bassFilterBelow: 48 }]);
+    const sent = program.invoke.mock.calls.find(([cmd]) => cmd === 'site_http_multipart')![1];
+    expect(sent.fields).toEqual([
+      { name: 'title', value: '小星星' },
+      { name: 'tags', value: '儿歌,入门' },
+    ]);
+    expect(sent.files).toEqual([
+      { field: 'file', filename: 'star.mid', mime: 'audio/midi', data: [1, 2, 3] },
+      { field: 'cover', filename: 'photo.PNG', mime: 'image/png', data: [9, 9] },
+    ]);
+    expect(noticeStore.get().map((n) => n.text)).toEqual(['上传成功']);
+  });
+});
