@@ -95,7 +95,7 @@ class HomeTest(unittest.TestCase):
 
     def test_a_record_query_walks_the_queue_and_draws_the_record(self):
         driver = self.driver
-        self.sign_in("light")
+        self.sign_in("dark")
         driver.choose_page("achievement")
         driver.wait_run("return document.querySelector('[data-testid=points-banner]')?.textContent.includes('剩余积分')",
                         "the points banner")
@@ -108,7 +108,9 @@ class HomeTest(unittest.TestCase):
         driver.wait_run("return [...document.querySelectorAll('[data-testid=record-view] img')]"
                         ".filter(i => i.complete && i.naturalWidth > 0).length >= 3", "the rank icon and pictures")
         self.assertIn("今日免费还剩 4 / 5 次", driver.run("return document.querySelector('[data-testid=points-banner]').textContent"))
-        self.shot("record-light")
+        self.shot("record-dark")
+        driver.run("document.querySelector('main').scrollTo(0, 1e6)")
+        self.shot("record-dark-battles")
         self.type_into("输入玩家名（精确匹配）", "Demo-nmerr")
         driver.click_text("查询")
         message = driver.wait_run("return document.querySelector('[data-testid=query-error]')?.textContent",

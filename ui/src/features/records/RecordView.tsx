@@ -79,6 +79,7 @@ export function RecordView({ mode, record }: { mode: Mode; record: Record<string
   const score = typeof season.rank_score === 'number' ? season.rank_score : Number(season.rank_score);
   const hasScore = season.rank_score !== undefined && season.rank_score !== null && season.rank_score !== '' && Number.isFinite(score);
   const rank = hasScore ? rankOf(mode, score) : null;
+  const hours = statText(season.playtime_hours);
   return (
     <div className="space-y-4" data-testid="record-view">
       <Header mode={mode} record={record} />
@@ -93,7 +94,7 @@ export function RecordView({ mode, record }: { mode: Mode; record: Record<string
           </div>
           <div className="grid grid-cols-2 gap-3">
             <Stat label="战局数" value={season.total_matches} />
-            <Stat label="游戏时长" value={season.playtime_hours} />
+            <Stat label="游戏时长" value={hours === '—' ? hours : `${hours} 小时`} />
           </div>
         </section>
         <section className="grid place-items-center rounded-2xl border border-line bg-raised p-3">
