@@ -68,6 +68,9 @@ class LibraryTest(unittest.TestCase):
         self.driver.wait_run(script, f"{label} of {title}")
 
     def screenshot(self, name):
+        # The page has drawn what the test just saw once two animation frames have passed.
+        self.driver.call_async("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
+                               "return true;")
         path = self.desktop.screenshot(name)
         keep = os.environ.get("KORRIN_SCREENSHOTS")
         if keep:
@@ -77,6 +80,8 @@ class LibraryTest(unittest.TestCase):
     def test_find_open_comment_add_and_delete(self):
         driver = self.driver
         sign_in(self.root, self.desktop, driver)
+        driver.choose_page("settings")
+        driver.click_text("亮色")
         driver.choose_page("autoplay")
         seeded = wait_for(lambda: self.titles(), timeout=30, what="the seeded songs")
         self.assertGreaterEqual(len(seeded), 5)

@@ -26,7 +26,7 @@ export function SongRow({ song, rowNumber, selected, social, actions }: SongRowP
       className={`flex items-center gap-3 rounded-2xl border bg-raised p-3 transition-colors [content-visibility:auto] ${selected ? 'border-accent' : 'border-line'}`}
     >
       <Cover songId={song.songId} coverUrl={song.coverUrl} rowNumber={rowNumber} />
-      <div className="min-w-0 flex-1">
+      <div className="min-w-[7rem] flex-1">
         <div className="flex min-w-0 items-center gap-1.5">
           <span data-song-title className="truncate text-sm font-semibold text-ink" title={song.title}>
             {song.title}
@@ -37,7 +37,7 @@ export function SongRow({ song, rowNumber, selected, social, actions }: SongRowP
           {difficulty && <span className="shrink-0 rounded bg-accent-soft px-1.5 py-0.5 text-[11px] text-accent">{difficulty}</span>}
         </div>
         <div className="mt-1 flex min-w-0 items-center gap-3 text-xs text-muted">
-          <span className="flex min-w-0 items-center gap-1.5">
+          <span className="flex min-w-[2.5rem] items-center gap-1.5">
             <Initial name={song.authorName} avatar={song.authorAvatar} size={18} />
             <span className="truncate">{song.authorName}</span>
           </span>
@@ -48,7 +48,7 @@ export function SongRow({ song, rowNumber, selected, social, actions }: SongRowP
         </div>
         {social && <div className="mt-1 -ml-2">{social}</div>}
       </div>
-      <div className="flex shrink-0 items-center gap-2">{actions}</div>
+      <div className="flex shrink-0 items-center gap-1">{actions}</div>
     </li>
   );
 }

@@ -41,11 +41,10 @@ export function LocalScoreActions({ song, onDeleting, onDeleted }: { song: Song;
 
   return (
     <>
-      <Button tone="quiet" className="h-8 px-2.5" title="编辑" onClick={() => openScoreEditor(song.songId).catch((error: Error) => notify('error', error.message))}>
+      <Button tone="quiet" className="size-8 px-0" title="编辑" onClick={() => openScoreEditor(song.songId).catch((error: Error) => notify('error', error.message))}>
         <Pencil size={14} aria-hidden />
-        编辑
       </Button>
-      <Button tone="quiet" className="h-8 px-2.5 hover:text-danger" onClick={() => setConfirming(true)}>
+      <Button tone="quiet" className="h-8 gap-1 px-2 hover:text-danger" onClick={() => setConfirming(true)}>
         <Trash2 size={14} aria-hidden />
         删除
       </Button>
