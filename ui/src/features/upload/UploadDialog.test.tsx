@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
+import { mountForTest } from '../../lib/mount.test-support';
 import { fakeDesk, fakeProgram, tokenAnswer, type FakeProgram } from '../../site/fakes.test-support';
 import type { LocalScoreRecord } from '../localScores/localIndex';
 import { noticeStore } from '../notices/notices';
@@ -22,13 +22,12 @@ const RECORD: LocalScoreRecord = {
 
 describe('upload dialog', () => {
   let container: HTMLDivElement;
-  let root: Root;
+  let view: ReturnType<typeof mountForTest>;
   let program: FakeProgram;
   let exported: number[];
   const exports: unknown[] = [];
 
   beforeEach(() => {
-    (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
     HTMLDialogElement.prototype.showModal ??= function (this: HTMLDialogElement) {
       this.open = true;
     };
@@ -45,20 +44,18 @@ describe('upload dialog', () => {
       return siteInvoke(cmd, args);
     };
     noticeStore.set([]);
-    container = document.createElement('div');
-    document.body.append(container);
-    root = createRoot(container);
+    view = mountForTest();
+    container = view.container;
   });
 
   afterEach(() => {
-    act(() => root.unmount());
-    container.remove();
+    view.unmount();
     vi.unstubAllGlobals();
     delete window.__korrin;
   });
 
   async function open(onClose = () => undefined) {
-    await act(async () => root.render(<UploadDialog open onClose={onClose} record={RECORD} bassFilterBelow={48} />));
+    await view.render(<UploadDialog open onClose={onClose} record={RECORD} bassFilterBelow={48} />);
   }
   const press = (text: string) =>
     act(async () => [...container.querySelectorAll('button')].find((b) => b.textContent?.trim() === text)!.click());

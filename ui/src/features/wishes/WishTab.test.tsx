@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
+import { mountForTest } from '../../lib/mount.test-support';
 import { createStore } from '../../lib/store';
 import { fakeDesk, type DeskCall } from '../../site/fakes.test-support';
 import type { Account, AccountState } from '../account/account';
@@ -21,12 +21,11 @@ const buttons = (container: HTMLElement, text: string) =>
 
 describe('wish tab', () => {
   let container: HTMLDivElement;
-  let root: Root;
+  let view: ReturnType<typeof mountForTest>;
   let calls: DeskCall[];
   let releasePlus: () => void;
 
   beforeEach(() => {
-    (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
     vi.stubGlobal('IntersectionObserver', class { observe() {} disconnect() {} });
     calls = fakeDesk(async (call) => {
       if (call.path.startsWith('/api/harmonica/wishes/unread')) return { body: { success: true, data: { count: 120 } } };
@@ -37,25 +36,21 @@ describe('wish tab', () => {
       if (call.method === 'POST') return { body: { success: true } };
       return { body: { success: true, data: { items: [OPEN_WISH], page: 1, totalPages: 1 } } };
     });
-    container = document.createElement('div');
-    document.body.append(container);
-    root = createRoot(container);
+    view = mountForTest();
+    container = view.container;
   });
 
   afterEach(() => {
-    act(() => root.unmount());
-    container.remove();
+    view.unmount();
     vi.unstubAllGlobals();
   });
 
   const render = () =>
-    act(async () => {
-      root.render(
-        <AccountProvider account={signedIn()}>
-          <WishTab query="" onOpenSong={() => undefined} />
-        </AccountProvider>,
-      );
-    });
+    view.render(
+      <AccountProvider account={signedIn()}>
+        <WishTab query="" onOpenSong={() => undefined} />
+      </AccountProvider>,
+    );
 
   it('sends one "+1" at a time and shows the returned count', async () => {
     await render();
