@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 
 import { Button } from '../../components/Button';
 import { Modal } from '../../components/Modal';
+import { errorText } from '../../lib/errorText';
 import { siteRequest } from '../../site/site';
 import { useAccount } from '../account/AccountContext';
 import { notify } from '../notices/notices';
@@ -14,12 +15,8 @@ import type { Song } from './song';
 
 const site: SiteCall = (method, path, body) => siteRequest(method, path, body);
 
-function failureText(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback;
-}
-
 function showFailure(error: unknown, fallback: string) {
-  notify(error instanceof CommentFailure ? error.kind : 'error', failureText(error, fallback));
+  notify(error instanceof CommentFailure ? error.kind : 'error', errorText(error, fallback));
 }
 
 interface CommentLineProps {
@@ -120,7 +117,7 @@ export function CommentsDialog({ song, onClose, onCommentCount }: { song: Song; 
         setTotal(answer.total);
         setPages(page);
       } catch (reason) {
-        if (round === loadRound.current) setError(failureText(reason, '评论加载失败'));
+        if (round === loadRound.current) setError(errorText(reason, '评论加载失败'));
       } finally {
         if (round === loadRound.current) setLoading(false);
       }
@@ -137,7 +134,7 @@ export function CommentsDialog({ song, onClose, onCommentCount }: { song: Song; 
       const answer = await fetchComments(site, song.songId, 1, parent.id);
       setExpanded((current) => ({ ...current, [parent.id]: answer.list }));
     } catch (reason) {
-      notify('error', failureText(reason, '回复加载失败'));
+      notify('error', errorText(reason, '回复加载失败'));
     }
   };
 
