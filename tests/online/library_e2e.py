@@ -84,7 +84,10 @@ class LibraryTest(unittest.TestCase):
         driver.click_text("亮色")
         driver.choose_page("autoplay")
         seeded = wait_for(lambda: self.titles(), timeout=30, what="the seeded songs")
-        self.assertGreaterEqual(len(seeded), 5)
+        self.assertEqual(len(seeded), 20)
+        # The next page comes when the end of the list scrolls into view.
+        driver.run("document.querySelector('main').scrollTo(0, 1e6)")
+        wait_for(lambda: len(self.titles()) > 20, what="the second page")
 
         # Search: the list shows what matches, and opening a song shows its panel.
         wanted = seeded[3]
