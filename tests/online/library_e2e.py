@@ -138,6 +138,17 @@ class LibraryTest(unittest.TestCase):
                         "b && b.click(); return !!b", "the delete confirmation")
         wait_for(lambda: self.titles() == [], what="the local score to go")
         self.assertFalse(driver.run("return !!document.querySelector('aside')"))
+
+        # My uploads show their review state; only a visible one can be opened.
+        driver.click_text("线上曲谱")
+        wait_for(lambda: len(self.titles()) >= 4, what="my uploads")
+        labels = driver.run("return [...document.querySelectorAll('li[data-song-id]')].map(r => "
+                            "[...r.querySelectorAll('span')].map(s => s.textContent).join('|') + '#' + "
+                            "[...r.querySelectorAll('button')].some(b => b.textContent.trim() === '查看'))")
+        for label in ("待审核", "审核中", "未通过", "已下架"):
+            self.assertTrue(any(label in row and row.endswith("#false") for row in labels), (label, labels))
+        self.screenshot("my-uploads-dark")
+
         local = os.path.join(self.desktop.data_dir, "harmonica", "local")
         self.assertEqual([name for name in os.listdir(local) if name.endswith(".mid")] if os.path.isdir(local) else [], [])
 
