@@ -89,6 +89,27 @@ class LibraryTest(unittest.TestCase):
         driver.run("document.querySelector('main').scrollTo(0, 1e6)")
         wait_for(lambda: len(self.titles()) > 20, what="the second page")
 
+        # The filter menu opens below its button; a sort choice names the button and reloads the list.
+        driver.run("document.querySelector('main').scrollTo(0, 0)")
+        driver.click_text("筛选")
+        driver.wait_run("return !!document.querySelector('[popover]:popover-open')", "the filter menu")
+        self.screenshot("filter-menu-light")
+        driver.click_text("按时间")
+        driver.wait_run("return [...document.querySelectorAll('button')].some(b => b.textContent.trim() === '按时间'"
+                        " && b.hasAttribute('popovertarget'))", "the sort on the menu button")
+        wait_for(lambda: len(self.titles()) == 20, what="page 1 by time")
+
+        # A like shows at once with its count.
+        first = self.titles()[0]
+        count = "[...r.querySelectorAll('button')].find(b => b.title === '点赞')"
+        row = ("const r = [...document.querySelectorAll('li[data-song-id]')]"
+               f".find(r => r.querySelector('span[data-song-title]').title === {json.dumps(first)});")
+        before = driver.run(f"{row} const b = {count}; return [b.getAttribute('aria-pressed'), b.lastElementChild.textContent]")
+        self.click_in_row(first, "点赞")
+        after = wait_for(lambda: (lambda v: v[0] != before[0] and v)(
+            driver.run(f"{row} const b = {count}; return [b.getAttribute('aria-pressed'), b.lastElementChild.textContent]")), what="the like")
+        self.assertEqual(int(after[1]) - int(before[1]), 1 if after[0] == "true" else -1)
+
         # Search: the list shows what matches, and opening a song shows its panel.
         wanted = seeded[3]
         self.type_into("input[type=search]", wanted)
