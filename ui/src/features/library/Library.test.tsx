@@ -3,10 +3,12 @@ import { act, useEffect } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
+import { emit } from '../../bridge';
 import { createStore } from '../../lib/store';
 import type { SiteResponse } from '../../site/site';
 import type { Account, AccountState } from '../account/account';
 import { AccountProvider } from '../account/AccountContext';
+import { LOCAL_SONGS_CHANGED, updateLocalIndex } from '../localScores/localIndex';
 import { Library } from './Library';
 import type { Song } from './song';
 
@@ -90,5 +92,22 @@ describe('the selected song', () => {
     expect(panel).toEqual(['open b']);
     act(() => buttons('查看')[0].click());
     expect(panel).toEqual(['open b', 'close b']);
+  });
+});
+
+describe('the local scores', () => {
+  it('are read again when a window says they changed, and the search filters them', async () => {
+    localStorage.clear();
+    act(() => buttons('本地曲谱')[0].click());
+    expect(host.textContent).toContain('还没有本地曲谱，点击右上角添加');
+    const record = (localId: string, title: string) => ({
+      localId, title, authorName: '', durationMs: 1000, bpm: 120, fileName: `${title}.mid`, createdAt: `2026-01-0${localId}T00:00:00Z`, updatedAt: '',
+    });
+    updateLocalIndex(() => [record('1', 'Moon'), record('2', 'Sun')]);
+    await act(() => emit(LOCAL_SONGS_CHANGED));
+    const titles = () => [...host.querySelectorAll('[data-song-title]')].map((title) => title.textContent);
+    expect(titles()).toEqual(['Sun', 'Moon']);
+    search('moo');
+    expect(titles()).toEqual(['Moon']);
   });
 });
