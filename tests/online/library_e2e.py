@@ -173,6 +173,10 @@ class LibraryTest(unittest.TestCase):
         local = os.path.join(self.desktop.data_dir, "harmonica", "local")
         self.assertEqual([name for name in os.listdir(local) if name.endswith(".mid")] if os.path.isdir(local) else [], [])
 
+        # "制作曲谱" opens the score editor's window.
+        driver.click_text("制作曲谱")
+        wait_for(lambda: self.desktop.windows_named("制作曲谱"), what="the score editor")
+
 
 if __name__ == "__main__":
     desktop_e2e.PROGRAM = os.path.abspath(sys.argv.pop(1))
