@@ -84,7 +84,31 @@ class LibraryTest(unittest.TestCase):
         driver.click_text("亮色")
         driver.choose_page("autoplay")
         seeded = wait_for(lambda: self.titles(), timeout=30, what="the seeded songs")
-        self.assertGreaterEqual(len(seeded), 5)
+        self.assertEqual(len(seeded), 20)
+        # The next page comes when the end of the list scrolls into view.
+        driver.run("document.querySelector('main').scrollTo(0, 1e6)")
+        wait_for(lambda: len(self.titles()) > 20, what="the second page")
+
+        # The filter menu opens below its button; a sort choice names the button and reloads the list.
+        driver.run("document.querySelector('main').scrollTo(0, 0)")
+        driver.click_text("筛选")
+        driver.wait_run("return !!document.querySelector('[popover]:popover-open')", "the filter menu")
+        self.screenshot("filter-menu-light")
+        driver.click_text("按时间")
+        driver.wait_run("return [...document.querySelectorAll('button')].some(b => b.textContent.trim() === '按时间'"
+                        " && b.hasAttribute('popovertarget'))", "the sort on the menu button")
+        wait_for(lambda: len(self.titles()) == 20, what="page 1 by time")
+
+        # A like shows at once with its count.
+        first = self.titles()[0]
+        count = "[...r.querySelectorAll('button')].find(b => b.title === '点赞')"
+        row = ("const r = [...document.querySelectorAll('li[data-song-id]')]"
+               f".find(r => r.querySelector('span[data-song-title]').title === {json.dumps(first)});")
+        before = driver.run(f"{row} const b = {count}; return [b.getAttribute('aria-pressed'), b.lastElementChild.textContent]")
+        self.click_in_row(first, "点赞")
+        after = wait_for(lambda: (lambda v: v[0] != before[0] and v)(
+            driver.run(f"{row} const b = {count}; return [b.getAttribute('aria-pressed'), b.lastElementChild.textContent]")), what="the like")
+        self.assertEqual(int(after[1]) - int(before[1]), 1 if after[0] == "true" else -1)
 
         # Search: the list shows what matches, and opening a song shows its panel.
         wanted = seeded[3]
@@ -135,8 +159,23 @@ class LibraryTest(unittest.TestCase):
                         "b && b.click(); return !!b", "the delete confirmation")
         wait_for(lambda: self.titles() == [], what="the local score to go")
         self.assertFalse(driver.run("return !!document.querySelector('aside')"))
+
+        # My uploads show their review state; only a visible one can be opened.
+        driver.click_text("线上曲谱")
+        wait_for(lambda: len(self.titles()) >= 4, what="my uploads")
+        labels = driver.run("return [...document.querySelectorAll('li[data-song-id]')].map(r => "
+                            "[...r.querySelectorAll('span')].map(s => s.textContent).join('|') + '#' + "
+                            "[...r.querySelectorAll('button')].some(b => b.textContent.trim() === '查看'))")
+        for label in ("待审核", "审核中", "未通过", "已下架"):
+            self.assertTrue(any(label in row and row.endswith("#false") for row in labels), (label, labels))
+        self.screenshot("my-uploads-dark")
+
         local = os.path.join(self.desktop.data_dir, "harmonica", "local")
         self.assertEqual([name for name in os.listdir(local) if name.endswith(".mid")] if os.path.isdir(local) else [], [])
+
+        # "制作曲谱" opens the score editor's window.
+        driver.click_text("制作曲谱")
+        wait_for(lambda: self.desktop.windows_named("制作曲谱"), what="the score editor")
 
 
 if __name__ == "__main__":

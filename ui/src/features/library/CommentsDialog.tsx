@@ -4,6 +4,8 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 
 import { Button } from '../../components/Button';
 import { Modal } from '../../components/Modal';
+import { errorText } from '../../lib/errorText';
+import { cutCodePoints } from '../../logs/redact';
 import { siteRequest } from '../../site/site';
 import { useAccount } from '../account/AccountContext';
 import { notify } from '../notices/notices';
@@ -14,12 +16,8 @@ import type { Song } from './song';
 
 const site: SiteCall = (method, path, body) => siteRequest(method, path, body);
 
-function failureText(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback;
-}
-
 function showFailure(error: unknown, fallback: string) {
-  notify(error instanceof CommentFailure ? error.kind : 'error', failureText(error, fallback));
+  notify(error instanceof CommentFailure ? error.kind : 'error', errorText(error, fallback));
 }
 
 interface CommentLineProps {
@@ -120,7 +118,7 @@ export function CommentsDialog({ song, onClose, onCommentCount }: { song: Song; 
         setTotal(answer.total);
         setPages(page);
       } catch (reason) {
-        if (round === loadRound.current) setError(failureText(reason, '评论加载失败'));
+        if (round === loadRound.current) setError(errorText(reason, '评论加载失败'));
       } finally {
         if (round === loadRound.current) setLoading(false);
       }
@@ -137,7 +135,7 @@ export function CommentsDialog({ song, onClose, onCommentCount }: { song: Song; 
       const answer = await fetchComments(site, song.songId, 1, parent.id);
       setExpanded((current) => ({ ...current, [parent.id]: answer.list }));
     } catch (reason) {
-      notify('error', failureText(reason, '回复加载失败'));
+      notify('error', errorText(reason, '回复加载失败'));
     }
   };
 
@@ -216,15 +214,14 @@ export function CommentsDialog({ song, onClose, onCommentCount }: { song: Song; 
         )}
         <textarea
           value={draft}
-          maxLength={MAX_COMMENT_CHARS}
           rows={3}
           aria-label="评论内容"
           placeholder={target ? `回复 ${target.userNickname}...` : '写下你的评论...'}
-          onChange={(event) => setDraft(event.target.value)}
+          onChange={(event) => setDraft(cutCodePoints(event.target.value, MAX_COMMENT_CHARS))}
           className="w-full resize-none rounded-lg border border-line bg-raised px-3 py-2 text-sm text-ink outline-none focus:border-accent"
         />
         <div className="mt-2 flex items-center justify-between">
-          <span className="text-xs text-faint">{`${draft.length}/${MAX_COMMENT_CHARS}`}</span>
+          <span className="text-xs text-faint">{`${Array.from(draft).length}/${MAX_COMMENT_CHARS}`}</span>
           <Button tone="primary" disabled={sending || !draft.trim()} onClick={() => void send()}>
             {sending && <LoaderCircle size={14} className="animate-spin" aria-hidden />}
             发送

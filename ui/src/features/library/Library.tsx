@@ -121,13 +121,15 @@ export function Library() {
     setSelection((current) => (current?.song.songId === song.songId ? null : { song, fromWish: false }));
   const onUseCount = useCallback((songId: string, count: number) => setUseCount(songId, count), []);
 
+  // Observing again after every load lets a sentinel that stayed in view ask for the next page.
   const sentinel = useRef<HTMLDivElement>(null);
   const { loader } = online;
+  const { loading } = online.state;
   useEffect(() => {
     const element = sentinel.current;
-    if (!element || !onlineTab) return;
+    if (!element || !onlineTab || loading) return;
     return observeSentinel(element, () => loader.loadMore());
-  }, [loader, onlineTab, generation]);
+  }, [loader, onlineTab, generation, page, loading]);
 
   const shown = onlineTab ? online.state.items : showsLocal ? localShown : [];
   const panelSong = selection ? (shown.find((song) => song.songId === selection.song.songId) ?? selection.song) : null;

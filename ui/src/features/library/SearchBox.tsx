@@ -1,6 +1,7 @@
 import { Search, X } from 'lucide-react';
 import { useState } from 'react';
 
+import { cutCodePoints } from '../../logs/redact';
 import { applyQuery, MAX_QUERY_CHARS } from './songList';
 
 /** The search box: the text applies on Enter, on "搜索" and when cleared. */
@@ -14,10 +15,9 @@ export function SearchBox({ placeholder, onApply }: { placeholder: string; onApp
       <input
         type="search"
         value={text}
-        maxLength={MAX_QUERY_CHARS}
         placeholder={placeholder}
         aria-label={placeholder}
-        onChange={(event) => setText(event.target.value)}
+        onChange={(event) => setText(cutCodePoints(event.target.value, MAX_QUERY_CHARS))}
         onFocus={() => setFocused(true)}
         onBlur={() => setFocused(false)}
         onKeyDown={(event) => {

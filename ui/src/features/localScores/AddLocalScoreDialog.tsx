@@ -4,6 +4,7 @@ import { useRef, useState } from 'react';
 import { invoke, type MidiAnalysis } from '../../bridge';
 import { Button } from '../../components/Button';
 import { Modal } from '../../components/Modal';
+import { errorText } from '../../lib/errorText';
 import { formatLength } from '../library/format';
 import { notify } from '../notices/notices';
 import { updateLocalIndex } from './localIndex';
@@ -22,10 +23,6 @@ type Chosen =
   | { phase: 'ready'; fileName: string; bytes: number[]; analysis: MidiAnalysis }
   | { phase: 'failed'; fileName: string; error: string };
 
-function textOf(error: unknown, fallback: string): string {
-  const text = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
-  return text.trim() ? text : fallback;
-}
 
 function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: string; onClose: () => void; onAdded: () => void }) {
   const [chosen, setChosen] = useState<Chosen | null>(null);
@@ -53,7 +50,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
       setChosen({ phase: 'ready', fileName: file.name, bytes, analysis });
       setTitle(titleFromFileName(file.name));
     } catch (reason) {
-      if (mine === choice.current) setChosen({ phase: 'failed', fileName: file.name, error: textOf(reason, 'MIDI 解析失败') });
+      if (mine === choice.current) setChosen({ phase: 'failed', fileName: file.name, error: errorText(reason, 'MIDI 解析失败') });
     }
   };
 
@@ -70,7 +67,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
       onAdded();
       onClose();
     } catch (reason) {
-      const text = textOf(reason, '添加本地曲谱失败');
+      const text = errorText(reason, '添加本地曲谱失败');
       setError(text);
       notify('error', text);
     } finally {

@@ -4,15 +4,12 @@ import { useState } from 'react';
 import { invoke } from '../../bridge';
 import { Button } from '../../components/Button';
 import { Modal } from '../../components/Modal';
+import { errorText } from '../../lib/errorText';
 import { LOCAL_SONG_PREFIX, type Song } from '../library/song';
 import { notify } from '../notices/notices';
 import { updateLocalIndex } from './localIndex';
 import { openScoreEditor } from './scoreEditor';
 
-function textOf(error: unknown, fallback: string): string {
-  const text = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
-  return text.trim() ? text : fallback;
-}
 
 /**
  * The local score's "编辑" and "删除". Deleting first lets the page close the song's panel, which
@@ -33,7 +30,7 @@ export function LocalScoreActions({ song, onDeleting, onDeleted }: { song: Song;
       setConfirming(false);
       onDeleted();
     } catch (error) {
-      notify('error', textOf(error, '删除失败'));
+      notify('error', errorText(error, '删除失败'));
     } finally {
       setDeleting(false);
     }
@@ -41,9 +38,14 @@ export function LocalScoreActions({ song, onDeleting, onDeleted }: { song: Song;
 
   return (
     <>
-      <Button tone="quiet" className="size-8 px-0" title="编辑" onClick={() => openScoreEditor(song.songId).catch((error: Error) => notify('error', error.message))}>
+      <button
+        type="button"
+        title="编辑"
+        onClick={() => openScoreEditor(song.songId).catch((error: Error) => notify('error', error.message))}
+        className="grid size-8 place-items-center rounded-lg text-muted transition-colors hover:bg-sunken hover:text-ink"
+      >
         <Pencil size={14} aria-hidden />
-      </Button>
+      </button>
       <Button tone="quiet" className="h-8 gap-1 px-2 hover:text-danger" onClick={() => setConfirming(true)}>
         <Trash2 size={14} aria-hidden />
         删除

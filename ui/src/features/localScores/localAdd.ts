@@ -1,6 +1,7 @@
 // Adding a MIDI file as a local score: the file is saved first, then the index gets its record;
 // when the index cannot be written the saved file is deleted again, so nothing is half added.
 import type { MidiAnalysis } from '../../bridge';
+import { errorText } from '../../lib/errorText';
 import { updateLocalIndex, type LocalScoreRecord } from './localIndex';
 
 const MIDI_NAME = /\.midi?$/i;
@@ -30,10 +31,6 @@ export interface NewLocalScore {
   authorName: string;
 }
 
-function errorText(error: unknown, fallback: string): string {
-  const text = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
-  return text.trim() ? text : fallback;
-}
 
 /** Saves the file and puts its record at the front of the index; rejects with the text to show. */
 export async function addLocalScore(port: LocalSavePort, score: NewLocalScore): Promise<LocalScoreRecord> {

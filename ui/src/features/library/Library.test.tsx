@@ -1,0 +1,113 @@
+// @vitest-environment jsdom
+import { act, useEffect } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import { emit } from '../../bridge';
+import { createStore } from '../../lib/store';
+import type { SiteResponse } from '../../site/site';
+import type { Account, AccountState } from '../account/account';
+import { AccountProvider } from '../account/AccountContext';
+import { LOCAL_SONGS_CHANGED, updateLocalIndex } from '../localScores/localIndex';
+import { Library } from './Library';
+import type { Song } from './song';
+
+const panel: string[] = [];
+const requests: Array<{ path: string; resolve: (answer: SiteResponse<unknown>) => void }> = [];
+
+vi.mock('../../site/site', () => ({
+  siteRequest: (_method: string, path: string) => new Promise((resolve) => requests.push({ path, resolve })),
+}));
+vi.mock('../player', () => ({
+  SongWorkbench: ({ song }: { song: Song }) => {
+    useEffect(() => {
+      panel.push(`open ${song.songId}`);
+      return () => void panel.push(`close ${song.songId}`);
+    }, [song.songId]);
+    return null;
+  },
+}));
+
+const page = (...ids: string[]): SiteResponse<unknown> => ({
+  status: 200,
+  ok: true,
+  text: '',
+  json: { success: true, data: { items: ids.map((songId) => ({ songId, title: `T${songId}` })), page: 1, totalPages: 1 } },
+});
+
+let root: Root;
+let host: HTMLElement;
+
+beforeEach(() => {
+  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+  vi.stubGlobal('IntersectionObserver', class { observe() {} disconnect() {} });
+  panel.length = 0;
+  requests.length = 0;
+  host = document.body.appendChild(document.createElement('div'));
+  const store = createStore<AccountState>({ status: 'signedIn', user: { nickname: 'Me', ssid: '1' }, fallbackUrl: null });
+  const account = { store } as unknown as Account;
+  root = createRoot(host);
+  act(() => root.render(<AccountProvider account={account}><Library /></AccountProvider>));
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+  vi.unstubAllGlobals();
+});
+
+const buttons = (text: string) => [...host.querySelectorAll('button')].filter((button) => button.textContent?.trim() === text);
+const answer = async (index: number, reply: SiteResponse<unknown>) => {
+  await act(async () => requests[index].resolve(reply));
+};
+
+function search(text: string) {
+  const input = host.querySelector('input[type=search]') as HTMLInputElement;
+  act(() => {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, text);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  act(() => input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })));
+}
+
+describe('the selected song', () => {
+  it('stays while a search loads and closes only once page 1 arrives without it', async () => {
+    await answer(0, page('a', 'b'));
+    act(() => buttons('查看')[0].click());
+    expect(panel).toEqual(['open a']);
+
+    search('b');
+    expect(requests.at(-1)!.path).toContain('q=b');
+    expect(panel).toEqual(['open a']);
+    await answer(requests.length - 1, page('b'));
+    expect(panel).toEqual(['open a', 'close a']);
+  });
+
+  it('stays when page 1 of another tab still holds it, and a second press closes it', async () => {
+    await answer(0, page('a', 'b'));
+    act(() => buttons('查看')[1].click());
+    act(() => buttons('我的收藏')[0].click());
+    expect(requests.at(-1)!.path).toContain('favorites=1');
+    await answer(requests.length - 1, page('b', 'c'));
+    expect(panel).toEqual(['open b']);
+    act(() => buttons('查看')[0].click());
+    expect(panel).toEqual(['open b', 'close b']);
+  });
+});
+
+describe('the local scores', () => {
+  it('are read again when a window says they changed, and the search filters them', async () => {
+    localStorage.clear();
+    act(() => buttons('本地曲谱')[0].click());
+    expect(host.textContent).toContain('还没有本地曲谱，点击右上角添加');
+    const record = (localId: string, title: string) => ({
+      localId, title, authorName: '', durationMs: 1000, bpm: 120, fileName: `${title}.mid`, createdAt: `2026-01-0${localId}T00:00:00Z`, updatedAt: '',
+    });
+    updateLocalIndex(() => [record('1', 'Moon'), record('2', 'Sun')]);
+    await act(() => emit(LOCAL_SONGS_CHANGED));
+    const titles = () => [...host.querySelectorAll('[data-song-title]')].map((title) => title.textContent);
+    expect(titles()).toEqual(['Sun', 'Moon']);
+    search('moo');
+    expect(titles()).toEqual(['Moon']);
+  });
+});
