@@ -1,6 +1,7 @@
 // The page's record query: one at a time, its waits tied to the page, older answers dropped.
 import { useCallback, useEffect, useRef, useState } from 'react';
 
+import { errorText } from '../../lib/errorText';
 import { applyPoints, markNoFreeQueries, refundFreeQuery, reloadPoints } from './points';
 import { runQuery, type QueryPort } from './query';
 import type { Mode } from './ranks';
@@ -34,7 +35,7 @@ export function useRecordQuery(port: QueryPort = siteQueryPort) {
           void reloadPoints();
         },
       })
-        .catch((error: unknown) => ({ kind: 'failed' as const, message: error instanceof Error ? error.message : '查询失败' }))
+        .catch((error: unknown) => ({ kind: 'failed' as const, message: errorText(error, '查询失败') }))
         .then((outcome) => {
           if (current.current !== controller) return;
           current.current = null;

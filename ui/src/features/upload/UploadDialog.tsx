@@ -6,6 +6,7 @@ import { invoke, type Bytes } from '../../bridge';
 import { Button } from '../../components/Button';
 import { Modal } from '../../components/Modal';
 import { Switch } from '../../components/Switch';
+import { errorText } from '../../lib/errorText';
 import { siteErrorText } from '../../site/errors';
 import { siteUpload, type UploadFile } from '../../site/site';
 import type { LocalScoreRecord } from '../localScores/localIndex';
@@ -119,7 +120,7 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow }: UploadD
       notify('success', '上传成功');
       onClose();
     } catch (error) {
-      notify('error', (error instanceof Error && error.message) || (typeof error === 'string' && error) || '上传失败');
+      notify('error', errorText(error, '上传失败'));
     } finally {
       running.current = false;
       setSending(false);

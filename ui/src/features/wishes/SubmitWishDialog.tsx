@@ -3,6 +3,7 @@ import { useRef, useState } from 'react';
 
 import { Button } from '../../components/Button';
 import { Modal } from '../../components/Modal';
+import { errorText } from '../../lib/errorText';
 import { notify } from '../notices/notices';
 import { submitWish } from './wishApi';
 import { WISH_LIMITS, wishForm } from './wishRules';
@@ -29,7 +30,7 @@ export function SubmitWishDialog({ open, onClose, onSubmitted }: { open: boolean
       onSubmitted();
       close();
     } catch (error) {
-      notify('error', (error instanceof Error && error.message) || '提交失败');
+      notify('error', errorText(error, '提交失败'));
     } finally {
       running.current = false;
       setSending(false);

@@ -2,6 +2,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 
 import { Button } from '../../components/Button';
+import { errorText } from '../../lib/errorText';
 import { createPagedLoader, observeSentinel } from '../../lib/pagedLoader';
 import { useStore } from '../../lib/store';
 import { isObject, isOk } from '../../site/envelope';
@@ -91,7 +92,7 @@ export function WishTab({ query, onOpenSong }: WishTabProps) {
       if (merged) setUpdated((current) => ({ ...current, [merged.id]: merged }));
       notify('success', '已 +1');
     } catch (error) {
-      notify('error', (error instanceof Error && error.message) || '+1 失败');
+      notify('error', errorText(error, '+1 失败'));
     } finally {
       plusRunning.current = false;
       setPlusing(null);
