@@ -5,10 +5,11 @@ import { Button } from '../../components/Button';
 import { errorText } from '../../lib/errorText';
 import { createPagedLoader, observeSentinel } from '../../lib/pagedLoader';
 import { useStore } from '../../lib/store';
-import { isObject, isOk } from '../../site/envelope';
+import { isOk } from '../../site/envelope';
 import { siteRequest } from '../../site/site';
 import { useAccount } from '../account/AccountContext';
 import type { Song } from '../library/song';
+import { readSong } from '../library/songRules';
 import { notify } from '../notices/notices';
 import { clearUnread, unreadStore, watchUnread } from './unread';
 import { listWishes, markWishesRead, plusWish, type Wish, type WishView } from './wishApi';
@@ -25,9 +26,9 @@ export interface WishTabProps {
 
 async function fetchSong(songId: string): Promise<Song> {
   const answer = await siteRequest<{ data?: unknown }>('GET', `/api/harmonica/${encodeURIComponent(songId)}`);
-  const data = answer.json?.data;
-  if (!isOk(answer.status, answer.json) || !isObject(data) || typeof data.songId !== 'string') throw new Error('曲谱加载失败');
-  return data as unknown as Song;
+  const song = isOk(answer.status, answer.json) ? readSong(answer.json?.data) : null;
+  if (!song) throw new Error('曲谱加载失败');
+  return song;
 }
 
 function ViewToggle({ on, label, badge, onClick }: { on: boolean; label: string; badge?: number; onClick: () => void }) {
