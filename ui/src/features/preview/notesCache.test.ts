@@ -7,7 +7,7 @@ vi.mock('../../site/siteToken', () => ({ getSiteToken: async () => 'tok' }));
 const NOTE = { t: 0, dur: 1, pitch: 60, velocity: 90 };
 
 function fakeBridge(hasMidi: boolean) {
-  const invoke = vi.fn(async (cmd: string) => {
+  const invoke = vi.fn(async (cmd: string): Promise<unknown> => {
     if (cmd === 'harmonica_has_cached_midi') return hasMidi;
     return { notes: [NOTE] };
   });
