@@ -2,6 +2,7 @@
 // "harmonica_song_prefs" (song id → record). Every read normalises, so a hand-edited or older
 // record never reaches the players out of range.
 import { readKey, writeKey } from '../../lib/storage';
+import { createStore } from '../../lib/store';
 
 export interface SongPrefs {
   speed: number;
@@ -17,6 +18,9 @@ export interface SongPrefs {
 export type SongPrefsPatch = Partial<SongPrefs>;
 
 const PREFS_KEY = 'harmonica_song_prefs';
+
+/** Counts the writes, so that views of a song's settings re-read them. */
+export const prefsVersion = createStore(0);
 export const SPEED_MIN = 0.5;
 export const SPEED_MAX = 1.5;
 export const SPEED_STEP = 0.05;
@@ -106,6 +110,7 @@ export function writePrefs(songId: string, patch: SongPrefsPatch): SongPrefs {
   if (isDefault(next)) delete all[songId];
   else all[songId] = next;
   writeKey(PREFS_KEY, JSON.stringify(all));
+  prefsVersion.set((version) => version + 1);
   return next;
 }
 
