@@ -90,6 +90,29 @@ class Keyring:
         self.process.wait(timeout=10)
 
 
+def sign_in(root, desktop, driver):
+    """Signs in through the test browser, which fills in the authorisation form; the desk token."""
+    opened = os.path.join(root, "browser-opened")
+    browser = os.path.join(root, "browser.py")
+    with open(browser, "w") as file:
+        file.write(BROWSER)
+    applications = os.path.join(desktop.env["XDG_DATA_HOME"], "applications")
+    os.makedirs(applications, exist_ok=True)
+    with open(os.path.join(applications, "test-browser.desktop"), "w") as file:
+        file.write("[Desktop Entry]\nType=Application\nName=Test browser\n"
+                   f"Exec={sys.executable} {browser} %u {DEV_ACCOUNT} {DEV_PASSWORD} {opened}\n"
+                   "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+    os.makedirs(desktop.env["XDG_CONFIG_HOME"], exist_ok=True)
+    with open(os.path.join(desktop.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as file:
+        file.write("[Default Applications]\nx-scheme-handler/http=test-browser.desktop\n"
+                   "x-scheme-handler/https=test-browser.desktop\n")
+    driver.click_text("登录")
+    wait_for(lambda: os.path.exists(opened), timeout=30, what="the browser to fill in the form")
+    token = wait_for(lambda: (lambda t: isinstance(t, str) and t)(driver.call("desk_token_get")),
+                     timeout=30, what="the desk token")
+    return token
+
+
 class OnlineTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="korrin-online-")
@@ -126,24 +149,7 @@ class OnlineTest(unittest.TestCase):
         driver = OnlineDriver(desktop)
         try:
             driver.open("index.html")
-            opened = os.path.join(self.root, "browser-opened")
-            browser = os.path.join(self.root, "browser.py")
-            with open(browser, "w") as file:
-                file.write(BROWSER)
-            applications = os.path.join(desktop.env["XDG_DATA_HOME"], "applications")
-            os.makedirs(applications, exist_ok=True)
-            with open(os.path.join(applications, "test-browser.desktop"), "w") as file:
-                file.write("[Desktop Entry]\nType=Application\nName=Test browser\n"
-                           f"Exec={sys.executable} {browser} %u {DEV_ACCOUNT} {DEV_PASSWORD} {opened}\n"
-                           "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
-            os.makedirs(desktop.env["XDG_CONFIG_HOME"], exist_ok=True)
-            with open(os.path.join(desktop.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as file:
-                file.write("[Default Applications]\nx-scheme-handler/http=test-browser.desktop\n"
-                           "x-scheme-handler/https=test-browser.desktop\n")
-            driver.click_text("登录")
-            wait_for(lambda: os.path.exists(opened), timeout=30, what="the browser to fill in the form")
-            token = wait_for(lambda: (lambda t: isinstance(t, str) and t)(driver.call("desk_token_get")),
-                             timeout=30, what="the desk token")
+            token = sign_in(self.root, desktop, driver)
             self.assertRegex(token, r"^eyJ[\w-]{5,}\.[\w-]{8,}\.[\w-]{8,}$")
             stored = driver.run("return Object.keys(localStorage).map(k => localStorage.getItem(k)).join('\\n')")
             self.assertNotIn(token, stored)
