@@ -3,7 +3,8 @@ import { bassLabel, shownBass, sliderValue, storedBass } from './controlValues';
 
 describe('panel control values', () => {
   it.each([
-    [1.024, 0.5, 1.5, 0.05, 1.05],
+    [1.026, 0.5, 1.5, 0.05, 1.05],
+    [1.024, 0.5, 1.5, 0.05, 1],
     [0.51, 0.5, 1.5, 0.05, 0.5],
     [2, 0.5, 1, 0.05, 1],
     [-3.4, -12, 12, 1, -3],
