@@ -142,15 +142,9 @@ class PlayerTest(unittest.TestCase):
         finally:
             recorder.terminate()
             recorded = recorder.communicate(timeout=10)[0]
-        events = [json.loads(line) for line in recorded.splitlines() if line.strip()]
-        notes = [e for e in events if e.get("key") != "F5" and not e.get("repeat")]
-        self.assertTrue(any(e["event"] == "key_press" for e in notes), "the performance played nothing")
-        held = set()
-        for e in notes:
-            name = e.get("key", e.get("button"))
-            (held.add if e["event"].endswith("press") else held.discard)(name)
+        played, held = desktop_e2e.recorded_notes(recorded, "F5")
+        self.assertTrue(played, "the performance played nothing")
         self.assertEqual(held, set(), "still pressed after the performance")
-
 
 if __name__ == "__main__":
     desktop_e2e.PROGRAM = os.path.abspath(sys.argv.pop(1))

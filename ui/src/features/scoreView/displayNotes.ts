@@ -2,6 +2,7 @@
 // each chord solid and the others as ghosts, and the notes the bass filter removed as bass ghosts.
 // Computed once per data change, never per frame.
 import type { ScoreNote } from '../../bridge';
+import { firstStartingAtOrAfter } from '../../core/note';
 import { foldToRange, isPlayable } from '../preview/pitch';
 
 export type NoteKind = 'solid' | 'ghost' | 'bassGhost';
@@ -88,18 +89,7 @@ export function showNotes(notes: readonly ScoreNote[], unfiltered: readonly Scor
 
 /** Index range [from, to) of the notes that may overlap score seconds [startSec, endSec]. */
 export function visibleRange(score: ShownScore, startSec: number, endSec: number): [number, number] {
-  const notes = score.notes;
-  const firstAtOrAfter = (sec: number) => {
-    let low = 0;
-    let high = notes.length;
-    while (low < high) {
-      const mid = (low + high) >> 1;
-      if (notes[mid].t < sec) low = mid + 1;
-      else high = mid;
-    }
-    return low;
-  };
-  return [firstAtOrAfter(startSec - score.longestSec), firstAtOrAfter(endSec + 1e-9)];
+  return [firstStartingAtOrAfter(score.notes, startSec - score.longestSec), firstStartingAtOrAfter(score.notes, endSec + 1e-9)];
 }
 
 /** The displayed bass line: the bass pitch moved by the transposition, or null without one. */
