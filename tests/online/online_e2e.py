@@ -91,7 +91,9 @@ class Keyring:
 
 
 def sign_in(root, desktop, driver):
-    """Signs in through the test browser, which fills in the authorisation form; the desk token."""
+    """Opens the main page and signs in as the developer account through the test browser's form,
+    the way a player does; returns the desk token."""
+    driver.open("index.html")
     opened = os.path.join(root, "browser-opened")
     browser = os.path.join(root, "browser.py")
     with open(browser, "w") as file:
@@ -108,9 +110,8 @@ def sign_in(root, desktop, driver):
                    "x-scheme-handler/https=test-browser.desktop\n")
     driver.click_text("登录")
     wait_for(lambda: os.path.exists(opened), timeout=30, what="the browser to fill in the form")
-    token = wait_for(lambda: (lambda t: isinstance(t, str) and t)(driver.call("desk_token_get")),
-                     timeout=30, what="the desk token")
-    return token
+    return wait_for(lambda: (lambda t: isinstance(t, str) and t)(driver.call("desk_token_get")),
+                    timeout=30, what="the desk token")
 
 
 class OnlineTest(unittest.TestCase):
@@ -148,7 +149,6 @@ class OnlineTest(unittest.TestCase):
         desktop = self.start_desktop()
         driver = OnlineDriver(desktop)
         try:
-            driver.open("index.html")
             token = sign_in(self.root, desktop, driver)
             self.assertRegex(token, r"^eyJ[\w-]{5,}\.[\w-]{8,}\.[\w-]{8,}$")
             stored = driver.run("return Object.keys(localStorage).map(k => localStorage.getItem(k)).join('\\n')")

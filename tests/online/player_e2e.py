@@ -5,7 +5,7 @@ play hotkey held as a player does, the bubble follows and every key ends release
 changed in the settings reaches the bubble.
 
 Run inside a session bus of its own (dbus-run-session).
-Usage: player_e2e.py PROGRAM CLI SERVER TLS_DIR RECORDER SCORE.mid
+Usage: player_e2e.py PROGRAM SERVER TLS_DIR RECORDER SCORE.mid
 """
 import json
 import os
@@ -61,7 +61,6 @@ class PlayerTest(unittest.TestCase):
         self.addCleanup(keyring.close)
         self.driver = PanelDriver(self.desktop)
         self.addCleanup(self.driver.quit)
-        self.driver.open("index.html")
         sign_in(self.root, self.desktop, self.driver)
 
     def note_share(self):
@@ -148,7 +147,6 @@ class PlayerTest(unittest.TestCase):
 
 if __name__ == "__main__":
     desktop_e2e.PROGRAM = os.path.abspath(sys.argv.pop(1))
-    online_e2e.CLI = os.path.abspath(sys.argv.pop(1))
     online_e2e.SERVER = os.path.abspath(sys.argv.pop(1))
     online_e2e.TLS_DIR = os.path.abspath(sys.argv.pop(1))
     RECORDER = os.path.abspath(sys.argv.pop(1))

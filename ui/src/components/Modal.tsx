@@ -2,12 +2,14 @@ import { useEffect, useRef, type ReactNode } from 'react';
 
 // A native modal dialog: top layer, the page behind it inert, Escape closes it. Every way of
 // closing it goes through onClose.
-export function Modal({ open, title, onClose, children, width = 'w-[26rem]' }: {
+export function Modal({ open, title, onClose, children, width = 'w-[26rem]', closeOnBackdrop = false }: {
   open: boolean;
   title: string;
   onClose: () => void;
   children: ReactNode;
   width?: string;
+  /** A press outside the dialog's box closes it too. */
+  closeOnBackdrop?: boolean;
 }) {
   const ref = useRef<HTMLDialogElement>(null);
   useEffect(() => {
@@ -26,6 +28,12 @@ export function Modal({ open, title, onClose, children, width = 'w-[26rem]' }: {
       onCancel={(event) => {
         event.preventDefault();
         onClose();
+      }}
+      onClick={(event) => {
+        if (!closeOnBackdrop || event.target !== event.currentTarget) return;
+        const box = event.currentTarget.getBoundingClientRect();
+        const inside = event.clientX >= box.left && event.clientX <= box.right && event.clientY >= box.top && event.clientY <= box.bottom;
+        if (!inside) onClose();
       }}
       aria-label={title}
       tabIndex={-1}

@@ -1,0 +1,54 @@
+import { Search, X } from 'lucide-react';
+import { useState } from 'react';
+
+import { applyQuery, MAX_QUERY_CHARS } from './songList';
+
+/** The search box: the text applies on Enter, on "搜索" and when cleared. */
+export function SearchBox({ placeholder, onApply }: { placeholder: string; onApply: (query: string) => void }) {
+  const [text, setText] = useState('');
+  const [focused, setFocused] = useState(false);
+  const apply = (value: string) => onApply(applyQuery(value));
+  return (
+    <div className="flex h-9 min-w-56 flex-1 items-center gap-1.5 rounded-lg border border-line bg-raised px-2.5 focus-within:border-accent">
+      <Search size={15} className="shrink-0 text-faint" aria-hidden />
+      <input
+        type="search"
+        value={text}
+        maxLength={MAX_QUERY_CHARS}
+        placeholder={placeholder}
+        aria-label={placeholder}
+        onChange={(event) => setText(event.target.value)}
+        onFocus={() => setFocused(true)}
+        onBlur={() => setFocused(false)}
+        onKeyDown={(event) => {
+          if (event.key === 'Enter') apply(text);
+        }}
+        className="min-w-0 flex-1 bg-transparent text-sm text-ink outline-none placeholder:text-faint [&::-webkit-search-cancel-button]:hidden"
+      />
+      {text && (
+        <button
+          type="button"
+          title="清除"
+          onMouseDown={(event) => event.preventDefault()}
+          onClick={() => {
+            setText('');
+            apply('');
+          }}
+          className="grid size-6 place-items-center rounded text-faint hover:text-ink"
+        >
+          <X size={14} aria-hidden />
+        </button>
+      )}
+      {(focused || text) && (
+        <button
+          type="button"
+          onMouseDown={(event) => event.preventDefault()}
+          onClick={() => apply(text)}
+          className="h-7 shrink-0 rounded-md bg-accent px-2.5 text-xs font-medium text-accent-ink"
+        >
+          搜索
+        </button>
+      )}
+    </div>
+  );
+}

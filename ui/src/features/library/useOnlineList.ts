@@ -1,0 +1,46 @@
+// The online list of the page: one paged loader for the page's life, a new generation whenever
+// the filter changes.
+import { useEffect, useMemo } from 'react';
+
+import { createPagedLoader, type PagedState } from '../../lib/pagedLoader';
+import { useStore } from '../../lib/store';
+import { siteRequest } from '../../site/site';
+import { favoriteIds } from './libraryState';
+import type { Song } from './song';
+import { favoritesAfterPage, fetchSongPage, type ListFilter } from './songList';
+
+const getSite = (path: string) => siteRequest('GET', path);
+
+export function useOnlineList(filter: ListFilter | null, nickname: string) {
+  const loader = useMemo(
+    () =>
+      createPagedLoader<Song>({
+        fetchPage: () => Promise.resolve({ items: [], page: 1, totalPages: 1 }),
+        idOf: (song) => song.songId,
+        onPage: (page, pageNumber) => favoriteIds.set((current) => favoritesAfterPage(current, page.items, pageNumber)),
+      }),
+    [],
+  );
+  useEffect(() => () => loader.dispose(), [loader]);
+
+  const key = filter ? JSON.stringify(filter) : null;
+  useEffect(() => {
+    if (!filter) {
+      loader.clear();
+      return;
+    }
+    loader.reset((page) => fetchSongPage(getSite, filter, page, nickname));
+    // The key stands for the filter's content; a new object with the same content is no change.
+  }, [key, nickname, loader]);
+
+  const state: PagedState<Song> = useStore(loader.store);
+  /** Replaces fields of a listed song (after a like, a favourite or a comment). */
+  const patch = (songId: string, change: Partial<Song> | ((song: Song) => Partial<Song>)) =>
+    loader.store.set((current) => ({
+      ...current,
+      items: current.items.map((song) =>
+        song.songId === songId ? { ...song, ...(typeof change === 'function' ? change(song) : change) } : song,
+      ),
+    }));
+  return { state, loader, patch };
+}

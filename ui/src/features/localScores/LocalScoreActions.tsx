@@ -1,0 +1,66 @@
+import { Pencil, Trash2 } from 'lucide-react';
+import { useState } from 'react';
+
+import { invoke } from '../../bridge';
+import { Button } from '../../components/Button';
+import { Modal } from '../../components/Modal';
+import { LOCAL_SONG_PREFIX, type Song } from '../library/song';
+import { notify } from '../notices/notices';
+import { updateLocalIndex } from './localIndex';
+import { openScoreEditor } from './scoreEditor';
+
+function textOf(error: unknown, fallback: string): string {
+  const text = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
+  return text.trim() ? text : fallback;
+}
+
+/**
+ * The local score's "编辑" and "删除". Deleting first lets the page close the song's panel, which
+ * stops its preview and performance, then removes the file and the record.
+ */
+export function LocalScoreActions({ song, onDeleting, onDeleted }: { song: Song; onDeleting: () => void; onDeleted: () => void }) {
+  const [confirming, setConfirming] = useState(false);
+  const [deleting, setDeleting] = useState(false);
+  const localId = song.songId.slice(LOCAL_SONG_PREFIX.length);
+
+  const remove = async () => {
+    if (deleting) return;
+    setDeleting(true);
+    onDeleting();
+    try {
+      await invoke('harmonica_delete_local_midi', { localId });
+      if (!updateLocalIndex((records) => records.filter((record) => record.localId !== localId))) throw new Error('删除失败');
+      setConfirming(false);
+      onDeleted();
+    } catch (error) {
+      notify('error', textOf(error, '删除失败'));
+    } finally {
+      setDeleting(false);
+    }
+  };
+
+  return (
+    <>
+      <Button tone="quiet" className="size-8 px-0" title="编辑" onClick={() => openScoreEditor(song.songId).catch((error: Error) => notify('error', error.message))}>
+        <Pencil size={14} aria-hidden />
+      </Button>
+      <Button tone="quiet" className="h-8 gap-1 px-2 hover:text-danger" onClick={() => setConfirming(true)}>
+        <Trash2 size={14} aria-hidden />
+        删除
+      </Button>
+      {confirming && (
+        <Modal open title="删除本地曲谱？" onClose={() => !deleting && setConfirming(false)}>
+          <p className="mt-2 text-sm text-muted">{`确定删除「${song.title}」？只会移除软件内保存的那份 MIDI 副本，不会删除你电脑里原来的文件。此操作无法撤销。`}</p>
+          <div className="mt-5 flex justify-end gap-2">
+            <Button onClick={() => setConfirming(false)} disabled={deleting}>
+              取消
+            </Button>
+            <Button tone="primary" className="bg-danger text-white" disabled={deleting} onClick={() => void remove()}>
+              {deleting ? '删除中…' : '删除'}
+            </Button>
+          </div>
+        </Modal>
+      )}
+    </>
+  );
+}

@@ -1,0 +1,63 @@
+import { describe, expect, it } from 'vitest';
+
+import type { LocalScoreRecord } from './localIndex';
+import { addLocalScore, isMidiFileName, titleFromFileName, type LocalSavePort } from './localAdd';
+
+function harness({ indexWrites = true, saveFails = false } = {}) {
+  let index: LocalScoreRecord[] = [{ localId: 'old', title: 'Old' } as LocalScoreRecord];
+  const removed: string[] = [];
+  const port: LocalSavePort = {
+    save: async () => {
+      if (saveFails) throw new Error('MIDI 文件没有可识别的音符');
+      return { duration_ms: 61_000, bpm: 96 };
+    },
+    remove: async (localId) => void removed.push(localId),
+    updateIndex: (change) => {
+      if (!indexWrites) return false;
+      index = change(index);
+      return true;
+    },
+    newId: () => 'new-id',
+    nowIso: () => '2026-03-31T12:00:00.000Z',
+  };
+  return { port, removed, index: () => index };
+}
+
+const score = { bytes: [0x4d], fileName: 'Song.MIDI', title: '  ', authorName: 'Me' };
+
+describe('adding a local score', () => {
+  it.each([
+    ['a.mid', true, 'a'],
+    ['B.MIDI', true, 'B'],
+    [' x .Mid', true, 'x'],
+    ['.mid', true, '.mid'],
+    ['a.midx', false, 'a.midx'],
+    ['song.mp3', false, 'song.mp3'],
+  ])('%s', (name, accepted, title) => {
+    expect(isMidiFileName(name)).toBe(accepted);
+    expect(titleFromFileName(name)).toBe(title);
+  });
+
+  it('puts the record first with the analysis and the file-derived title', async () => {
+    const run = harness();
+    await addLocalScore(run.port, score);
+    expect(run.index()[0]).toEqual({
+      localId: 'new-id', title: 'Song', authorName: 'Me', durationMs: 61_000, bpm: 96, fileName: 'Song.MIDI',
+      createdAt: '2026-03-31T12:00:00.000Z', updatedAt: '2026-03-31T12:00:00.000Z',
+    });
+    expect(run.index()).toHaveLength(2);
+  });
+
+  it('deletes the saved file again when the index cannot be written', async () => {
+    const run = harness({ indexWrites: false });
+    await expect(addLocalScore(run.port, score)).rejects.toThrow('添加本地曲谱失败');
+    expect(run.removed).toEqual(['new-id']);
+  });
+
+  it('shows the save error and touches nothing', async () => {
+    const run = harness({ saveFails: true });
+    await expect(addLocalScore(run.port, score)).rejects.toThrow('MIDI 文件没有可识别的音符');
+    expect(run.index()).toHaveLength(1);
+    expect(run.removed).toEqual([]);
+  });
+});

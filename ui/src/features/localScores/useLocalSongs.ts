@@ -1,0 +1,13 @@
+// The local scores as songs, read again whenever a window says they changed.
+import { useCallback, useEffect, useState } from 'react';
+
+import { listen } from '../../bridge';
+import type { Song } from '../library/song';
+import { localSongs, LOCAL_SONGS_CHANGED } from './localIndex';
+
+export function useLocalSongs(): { songs: Song[]; reload: () => void } {
+  const [songs, setSongs] = useState<Song[]>(() => localSongs());
+  const reload = useCallback(() => setSongs(localSongs()), []);
+  useEffect(() => listen(LOCAL_SONGS_CHANGED, reload), [reload]);
+  return { songs, reload };
+}
