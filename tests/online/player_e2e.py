@@ -9,10 +9,8 @@ Usage: player_e2e.py PROGRAM SERVER TLS_DIR RECORDER SCORE.mid
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -20,8 +18,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell", "desktop"))
 import desktop_e2e  # noqa: E402
 import online_e2e  # noqa: E402
-from desktop_e2e import Desktop, wait_for  # noqa: E402
-from online_e2e import Keyring, OnlineDriver, Server, sign_in  # noqa: E402
+from desktop_e2e import wait_for  # noqa: E402
+from online_e2e import OnlineDriver, sign_in, start_session  # noqa: E402
 
 RECORDER = SCORE = None
 MAIN_TITLE = "Korrin工具"
@@ -50,17 +48,7 @@ class PanelDriver(OnlineDriver):
 
 class PlayerTest(unittest.TestCase):
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="korrin-player-")
-        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
-        self.server = Server(self.root)
-        self.addCleanup(self.server.close)
-        self.desktop = Desktop()
-        self.addCleanup(self.desktop.close)
-        self.desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps(self.server.origins)
-        keyring = Keyring(self.desktop.env)
-        self.addCleanup(keyring.close)
-        self.driver = PanelDriver(self.desktop)
-        self.addCleanup(self.driver.quit)
+        start_session(self, "korrin-player-", PanelDriver)
         sign_in(self.root, self.desktop, self.driver)
 
     def note_share(self):
@@ -110,6 +98,8 @@ class PlayerTest(unittest.TestCase):
                   "bpm": analysis["bpm"], "fileName": "ode.mid", "createdAt": "2026-01-01T00:00:00Z",
                   "updatedAt": "2026-01-01T00:00:00Z"}
         driver.run(f"localStorage.setItem('harmonica:local-songs', {json.dumps(json.dumps([record]))})")
+        # Only the first four seconds are played: the range reaches the performance.
+        driver.run("localStorage.setItem('harmonica_song_prefs', JSON.stringify({'local:ode': {outPoint: 4}}))")
         driver.open_panel("本地曲谱")
 
         # The play hotkey moves to F5, which the window lock would otherwise swallow.
