@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BridgeEvent } from '../../bridge';
 import type { Song } from '../library/song';
 import { followPerformance, performanceStore, startArgs, stopPerformance, togglePerformance, type PerformanceUi } from './performance';
-import { writePrefs } from './songPrefs';
+import { readPrefs, writePrefs } from './songPrefs';
 
 const site = vi.hoisted(() => ({ accepted: true, posts: [] as string[] }));
 vi.mock('../../site/site', () => ({
@@ -80,6 +80,9 @@ describe('performance start', () => {
     expect(performanceStore.get().performing).toBe('local:a');
     program.status('stopped');
     expect(performanceStore.get().performing).toBe('local:a');
+    program.listeners.get('harmonica-speed')?.({ event: 'harmonica-speed', payload: { speed: 1.2 } });
+    expect(readPrefs('local:a').speed).toBe(1.2);
+    expect(program.commands()).not.toContain('set_harmonica_play_speed');
     program.status('loaded');
     program.status('done');
     expect(performanceStore.get().performing).toBe(null);
