@@ -5,9 +5,9 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import type { ScoreRange } from '../preview/range';
 import { beatSec } from '../preview/range';
 import { themeColours } from './colours';
-import { bassLine, pitchSpan, showNotes, timeSpan, type ShownScore } from './displayNotes';
+import { bassLine, fillRows, pitchSpan, showNotes, timeSpan, type ShownScore } from './displayNotes';
 import { drawOverview, drawView, type Colours } from './draw';
-import { centredTopPitch, clampTopPitch, FOLLOW_SHARE, KEY_COLUMN_PX, OVERVIEW_PX, pitchAtY, RULER_PX, rollTop, rollWidth, secAtX, type ViewState } from './layout';
+import { centredTopPitch, clampTopPitch, FOLLOW_SHARE, KEY_COLUMN_PX, OVERVIEW_PX, pitchAtY, ROW_PX, RULER_PX, rollTop, rollWidth, secAtX, type ViewState } from './layout';
 import { useScoreNotes } from './useScoreNotes';
 import { clampScroll, clampZoom, START_PX_PER_SEC, zoomAround } from './zoom';
 
@@ -62,7 +62,8 @@ export function ScoreView(props: ScoreViewProps) {
   );
   const line = bassLine(bass, transpose);
   const spanSec = shown ? timeSpan(props.durationMs, shown.notes) : 0.001;
-  const [lowPitch, highPitch] = shown ? pitchSpan(shown, { reachDown: bass > 0 || (line !== null && line >= 60), picking }) : [60, 97];
+  const rows = Math.floor(Math.max(0, size.height - rollTop()) / ROW_PX);
+  const [lowPitch, highPitch] = shown ? fillRows(pitchSpan(shown, { reachDown: bass > 0 || (line !== null && line >= 60), picking }), rows) : [60, 97];
 
   const viewRef = useRef<ViewState>({ widthPx: 0, heightPx: 0, pxPerSec: START_PX_PER_SEC, scrollSec: 0, topPitch: 97, lowPitch: 60, highPitch: 97, spanSec: 1 });
   const view = viewRef.current;

@@ -107,6 +107,17 @@ export function pitchSpan(score: ShownScore, options: { reachDown: boolean; pick
   return [Math.max(60, low - 2), Math.min(97, high + 2)];
 }
 
+/** A span widened, within the harmonica's range, to fill `rows` rows where the roll has room. */
+export function fillRows([low, high]: [number, number], rows: number): [number, number] {
+  let from = low;
+  let to = high;
+  while (to - from + 1 < rows && (from > 60 || to < 97)) {
+    if (to < 97) to++;
+    if (to - from + 1 < rows && from > 60) from--;
+  }
+  return [from, to];
+}
+
 /** Seconds the view covers: the song's length or its last note's end, whichever is later. */
 export function timeSpan(durationMs: number, notes: readonly ShownNote[]): number {
   let end = durationMs / 1000;

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ScoreNote } from '../../bridge';
-import { pitchSpan, showNotes, visibleRange } from './displayNotes';
+import { fillRows, pitchSpan, showNotes, visibleRange } from './displayNotes';
+import { drawView } from './draw';
 import { zoomAround, zoomBounds } from './zoom';
 
 const n = (t: number, pitch: number, dur = 0.5, velocity = 90): ScoreNote => ({ t, dur, pitch, velocity });
@@ -43,6 +44,16 @@ describe('score view notes', () => {
     expect(pitchSpan(shown, { reachDown: false, picking: false })).toEqual([68, 82]);
     expect(pitchSpan(shown, { reachDown: true, picking: true })).toEqual([60, 97]);
     expect(pitchSpan(showNotes([], [], plain), { reachDown: false, picking: false })).toEqual([60, 97]);
+    expect(fillRows([68, 82], 20)).toEqual([66, 85]);
+    expect(fillRows([90, 97], 12)).toEqual([86, 97]);
+    expect(fillRows([68, 82], 5)).toEqual([68, 82]);
+  });
+
+  it('draws nothing on a canvas of no size', () => {
+    const ctx = new Proxy({}, { get: () => () => expect.fail('drew on a hidden canvas') }) as CanvasRenderingContext2D;
+    const view = { widthPx: 0, heightPx: 288, pxPerSec: 72, scrollSec: 0, topPitch: 97, lowPitch: 60, highPitch: 97, spanSec: 10 };
+    const marks = { range: { active: false, inPoint: 0, outPoint: 10 }, bassLine: null, positionSec: null, hoverPitch: null };
+    drawView(ctx, view, showNotes([n(0, 60)], [], plain), null, 0.5, marks, {} as never);
   });
 });
 
