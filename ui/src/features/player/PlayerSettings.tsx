@@ -25,6 +25,19 @@ import {
 } from '../performance/shortcuts';
 import { useShortcuts } from './KeyGuide';
 
+function SwitchSection({ title, label, note, on, onChange }: { title: string; label: string; note: string; on: boolean; onChange: (on: boolean) => void }) {
+  return (
+    <section className="mt-5">
+      <h3 className="text-sm font-semibold">{title}</h3>
+      <div className="mt-2 flex items-center justify-between gap-3">
+        <span className="text-sm">{label}</span>
+        <Switch label={label} on={on} onChange={onChange} />
+      </div>
+      <p className="mt-1 text-xs text-faint">{note}</p>
+    </section>
+  );
+}
+
 export function PlayerSettingsButton() {
   const [open, setOpen] = useState(false);
   const set = useShortcuts();
@@ -110,37 +123,27 @@ export function PlayerSettingsButton() {
           </p>
           <p className="text-xs text-faint">点按键再按下新的键即可改。口琴那排键（Z–M 和逗号）不能占用。Esc 取消改键。</p>
         </section>
-        <section className="mt-5">
-          <h3 className="text-sm font-semibold">悬浮气泡</h3>
-          <div className="mt-2 flex items-center justify-between gap-3">
-            <span className="text-sm">演奏时显示</span>
-            <Switch
-              label="演奏时显示"
-              on={bubble}
-              onChange={(on) => {
-                setBubble(on);
-                setBubbleWanted(on);
-                bubbleSwitched(on, isActive(readStoredStatus()));
-              }}
-            />
-          </div>
-          <p className="mt-1 text-xs text-faint">关掉后仍可正常演奏，只是不再弹出气泡。</p>
-        </section>
-        <section className="mt-5">
-          <h3 className="text-sm font-semibold">暂停</h3>
-          <div className="mt-2 flex items-center justify-between gap-3">
-            <span className="text-sm">暂停可用任意键</span>
-            <Switch
-              label="暂停可用任意键"
-              on={anyKey}
-              onChange={(on) => {
-                setAnyKey(on);
-                writeAnyKeyPause(on);
-              }}
-            />
-          </div>
-          <p className="mt-1 text-xs text-faint">开启后，自动演奏过程中按下键盘或鼠标的任意键，会立即暂停演奏。加快、减慢和结束演奏的快捷键仍按原来的功能。</p>
-        </section>
+        <SwitchSection
+          title="悬浮气泡"
+          label="演奏时显示"
+          note="关掉后仍可正常演奏，只是不再弹出气泡。"
+          on={bubble}
+          onChange={(on) => {
+            setBubble(on);
+            setBubbleWanted(on);
+            bubbleSwitched(on, isActive(readStoredStatus()));
+          }}
+        />
+        <SwitchSection
+          title="暂停"
+          label="暂停可用任意键"
+          note="开启后，自动演奏过程中按下键盘或鼠标的任意键，会立即暂停演奏。加快、减慢和结束演奏的快捷键仍按原来的功能。"
+          on={anyKey}
+          onChange={(on) => {
+            setAnyKey(on);
+            writeAnyKeyPause(on);
+          }}
+        />
         <div className="mt-5 flex justify-end">
           <Button onClick={close}>完成</Button>
         </div>
