@@ -11,14 +11,13 @@ import os
 import shutil
 import struct
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell", "desktop"))
 import desktop_e2e  # noqa: E402
 import online_e2e  # noqa: E402
-from desktop_e2e import Desktop, wait_for  # noqa: E402
-from online_e2e import Keyring, OnlineDriver, Server, sign_in  # noqa: E402
+from desktop_e2e import wait_for  # noqa: E402
+from online_e2e import sign_in, start_session  # noqa: E402
 
 PAYLOAD = '<img src=x onerror="window.__injected=1"><script>window.__injected=1</script>'
 
@@ -42,16 +41,7 @@ def set_text(selector):
 
 class LibraryTest(unittest.TestCase):
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="korrin-library-")
-        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
-        self.server = Server(self.root)
-        self.addCleanup(self.server.close)
-        self.desktop = Desktop()
-        self.addCleanup(self.desktop.close)
-        self.desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps(self.server.origins)
-        self.addCleanup(Keyring(self.desktop.env).close)
-        self.driver = OnlineDriver(self.desktop)
-        self.addCleanup(self.driver.quit)
+        start_session(self, "korrin-library-")
 
     def type_into(self, selector, text):
         script = set_text(selector).replace("TEXT", json.dumps(text))

@@ -114,6 +114,21 @@ def sign_in(root, desktop, driver):
                     timeout=30, what="the desk token")
 
 
+def start_session(test, prefix, driver_class=OnlineDriver):
+    """Gives `test` a root folder, korrin-server, a desktop with a keyring and a driver of the
+    program (`driver_class`), all closed when the test ends."""
+    test.root = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, test.root, ignore_errors=True)
+    test.server = Server(test.root)
+    test.addCleanup(test.server.close)
+    test.desktop = Desktop()
+    test.addCleanup(test.desktop.close)
+    test.desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps(test.server.origins)
+    test.addCleanup(Keyring(test.desktop.env).close)
+    test.driver = driver_class(test.desktop)
+    test.addCleanup(test.driver.quit)
+
+
 class OnlineTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="korrin-online-")

@@ -14,6 +14,43 @@ export interface ScoreOptions {
   bassFilterBelow?: number | null;
 }
 
+export interface ScoreNote {
+  t: number;
+  dur: number;
+  pitch: number;
+  velocity: number;
+}
+
+export interface PreviewNote {
+  t: number;
+  dur: number;
+  name: string;
+  hold?: number;
+  fade?: number;
+  pitch?: number;
+}
+
+export interface HarmonicaHotkeys {
+  play: number;
+  stop: number;
+  slower: number;
+  faster: number;
+  playLabel: string | null;
+  slowerLabel: string | null;
+  fasterLabel: string | null;
+}
+
+export interface PerformanceStartArgs extends ScoreOptions {
+  speed: number;
+  maxSpeed: number;
+  transpose: number;
+  octaveFold: boolean;
+  hotkeys: HarmonicaHotkeys;
+  anyKeyPause: boolean;
+  rangeStart?: number;
+  rangeEnd?: number;
+}
+
 export interface BubbleOptions {
   id: string;
   title?: string | null;
@@ -44,6 +81,13 @@ export interface Commands {
   harmonica_read_local_midi: [{ localId: string }, Bytes];
   harmonica_delete_local_midi: [{ localId: string }, null];
   harmonica_export_processed_midi: [{ localId: string } & ScoreOptions, Bytes];
+  harmonica_score_notes: [{ songId: string; authorization: string } & ScoreOptions, { notes?: ScoreNote[] }];
+  harmonica_score_notes_cached: [{ songId: string } & ScoreOptions, { notes?: ScoreNote[] }];
+  harmonica_score_notes_local: [{ localId: string } & ScoreOptions, { notes?: ScoreNote[] }];
+  preview_harmonica_cached: [{ songId: string } & ScoreOptions, { notes?: PreviewNote[] }];
+  preview_harmonica_local: [{ localId: string } & ScoreOptions, { notes?: PreviewNote[] }];
+  start_harmonica_ingame_cached: [{ songId: string } & PerformanceStartArgs, null];
+  start_harmonica_ingame_local: [{ localId: string } & PerformanceStartArgs, null];
   set_harmonica_play_speed: [{ speed: number }, null];
   stop_harmonica_ingame: [Record<string, never>, null];
 }

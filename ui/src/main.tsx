@@ -12,9 +12,13 @@ import { settleStaleStatus } from './features/performance/status';
 import { ThemeProvider } from './features/theme/ThemeContext';
 import { Frame, prefetchPages } from './frame/Frame';
 import { lockWebview } from './lock-webview';
+import { installPageKeys } from './lib/pageKeys';
+import { unlockAudioOnGesture } from './audio/samples';
 import { installLogCapture } from './logs/clientLogs';
 
 installLogCapture();
+installPageKeys();
+unlockAudioOnGesture();
 lockWebview();
 enableDragRegions();
 settleStaleStatus();

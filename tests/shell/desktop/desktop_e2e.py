@@ -721,14 +721,21 @@ class DesktopTest(unittest.TestCase):
             if recorder:
                 recorder.terminate()
                 recorded = recorder.communicate(timeout=10)[0]
-        events = [json.loads(line) for line in recorded.splitlines() if line.strip()]
-        notes = [e for e in events if e.get("key") != "F8" and not e.get("repeat")]
-        self.assertTrue(any(e["event"] == "key_press" for e in notes), "the performance played nothing")
-        held = set()
-        for e in notes:
-            name = e.get("key", e.get("button"))
-            (held.add if e["event"].endswith("press") else held.discard)(name)
+        played, held = recorded_notes(recorded, "F8")
+        self.assertTrue(played, "the performance played nothing")
         self.assertEqual(held, set(), "still pressed when the program ended")
+
+
+def recorded_notes(recorded, hotkey):
+    """From the recorder's output: whether a note key was pressed, and the keys and buttons still
+    held at the end (the play hotkey and key repeats left out)."""
+    events = [json.loads(line) for line in recorded.splitlines() if line.strip()]
+    notes = [e for e in events if e.get("key") != hotkey and not e.get("repeat")]
+    held = set()
+    for e in notes:
+        name = e.get("key", e.get("button"))
+        (held.add if e["event"].endswith("press") else held.discard)(name)
+    return any(e["event"] == "key_press" for e in notes), held
 
 
 def program_running():

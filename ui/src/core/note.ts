@@ -70,7 +70,7 @@ export function sortNotes(notes: readonly EditorNote[]): EditorNote[] {
 }
 
 /** Index of the first note whose start is at least `beat` in sorted notes. */
-export function firstStartingAtOrAfter(notes: readonly EditorNote[], beat: number): number {
+export function firstStartingAtOrAfter(notes: readonly { readonly t: number }[], beat: number): number {
   let low = 0;
   let high = notes.length;
   while (low < high) {
