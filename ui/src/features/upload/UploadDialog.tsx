@@ -11,7 +11,7 @@ import { siteErrorText } from '../../site/errors';
 import { siteUpload, type UploadFile } from '../../site/site';
 import type { LocalScoreRecord } from '../localScores/localIndex';
 import { notify } from '../notices/notices';
-import { midiNoteName } from './savedBassFilter';
+import { noteName } from '../preview/pitch';
 import {
   addTags,
   checkCover,
@@ -141,7 +141,7 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow }: UploadD
           <div className="font-medium">旋律抽取</div>
           <div className="text-xs text-muted">
             上传必须抽取主旋律，此项无法关闭。若已设置低音过滤，会一并写入上传文件
-            {bassFilterBelow !== null && `（当前：${midiNoteName(bassFilterBelow)} 以下）`}
+            {bassFilterBelow !== null && `（当前：${noteName(bassFilterBelow)} 以下）`}
           </div>
         </div>
       </div>

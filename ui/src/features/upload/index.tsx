@@ -8,8 +8,9 @@ import { loginWithAlert } from '../account/login';
 import { isLocalSongId, LOCAL_SONG_PREFIX, type Song } from '../library/song';
 import { readLocalIndex, type LocalScoreRecord } from '../localScores/localIndex';
 import { notify } from '../notices/notices';
-import { savedBassFilter } from './savedBassFilter';
+import { readPrefs } from '../performance/songPrefs';
 import { UploadDialog } from './UploadDialog';
+import { uploadBassFilter } from './uploadRules';
 
 export function UploadLocalScoreButton({ song }: { song: Song }) {
   const account = useAccount();
@@ -29,7 +30,7 @@ export function UploadLocalScoreButton({ song }: { song: Song }) {
         <Upload size={16} aria-hidden />
         上传曲谱
       </Button>
-      {record && <UploadDialog open onClose={() => setRecord(null)} record={record} bassFilterBelow={savedBassFilter(song.songId)} />}
+      {record && <UploadDialog open onClose={() => setRecord(null)} record={record} bassFilterBelow={uploadBassFilter(readPrefs(song.songId))} />}
     </>
   );
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
-import { midiNoteName, savedBassFilter } from './savedBassFilter';
-import { addTags, checkCover, MAX_COVER_BYTES, uploadAccepted, uploadFields } from './uploadRules';
+import { normalisePrefs } from '../performance/songPrefs';
+import { addTags, checkCover, MAX_COVER_BYTES, uploadAccepted, uploadBassFilter, uploadFields } from './uploadRules';
 
 describe('cover checks', () => {
   it.each([
@@ -46,20 +46,10 @@ describe('upload form and answer', () => {
   ])('status %s with %j is accepted: %s', (status, json, accepted) => expect(uploadAccepted(status, json)).toBe(accepted));
 });
 
-describe('saved bass filter', () => {
-  const prefs = (value: object) => JSON.stringify({ 'local:a': value });
+describe('bass filter of the upload', () => {
   it.each([
-    [prefs({ bassFilterEnabled: true, bassFilterBelow: 48 }), 48],
-    [prefs({ bassFilterEnabled: false, bassFilterBelow: 48 }), null],
-    [prefs({ bassFilterEnabled: true, bassFilterBelow: 'x' }), null],
-    [prefs({ bassFilterEnabled: true, bassFilterBelow: 200 }), null],
-    ['not json', null],
-    [null, null],
-  ])('%s gives %s', (raw, below) => expect(savedBassFilter('local:a', raw)).toBe(below));
-
-  it.each([
-    [60, 'C4'],
-    [48, 'C3'],
-    [61, 'C#4'],
-  ])('note %s is %s', (note, name) => expect(midiNoteName(note)).toBe(name));
+    [{ bassFilterEnabled: true, bassFilterBelow: 48 }, 48],
+    [{ bassFilterEnabled: false, bassFilterBelow: 48 }, null],
+    [{ bassFilterEnabled: true, bassFilterBelow: 0 }, null],
+  ])('%j gives %s', (saved, below) => expect(uploadBassFilter(normalisePrefs(saved))).toBe(below));
 });

@@ -2,6 +2,7 @@
 import { cutCodePoints } from '../../logs/redact';
 import type { MultipartField } from '../../site/commands';
 import { isObject, isOkStatus } from '../../site/envelope';
+import type { SongPrefs } from '../performance/songPrefs';
 
 export const MAX_MIDI_BYTES = 2_097_152;
 export const MAX_COVER_BYTES = 5_242_880;
@@ -60,4 +61,9 @@ export function uploadAccepted(status: number, json: unknown): boolean {
   if (!isOkStatus(status)) return false;
   const uploadId = answerMember(json, 'uploadId');
   return (isObject(json) && json.success === true) || (uploadId !== undefined && uploadId !== '');
+}
+
+/** The saved bass filter the upload writes into the file (the melody is always extracted), or null. */
+export function uploadBassFilter(prefs: SongPrefs): number | null {
+  return prefs.bassFilterEnabled && prefs.bassFilterBelow > 0 ? prefs.bassFilterBelow : null;
 }
