@@ -4,6 +4,7 @@ import { LoaderCircle } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 
 import { Button } from '../../components/Button';
+import { Segmented } from '../../components/Segmented';
 import { Switch } from '../../components/Switch';
 import { observeSentinel } from '../../lib/pagedLoader';
 import { useStore } from '../../lib/store';
@@ -46,25 +47,6 @@ function emptyText(filter: { tab: LibraryTab; localView: LocalView; officialOnly
   if (filter.tab === 'local') return filter.localView === 'online' ? '还没有上传到线上的曲谱' : '还没有本地曲谱，点击右上角添加';
   if (filter.officialOnly) return '暂无官方曲谱';
   return '暂无曲谱';
-}
-
-function Segmented<T extends string>({ value, options, onChange }: { value: T; options: ReadonlyArray<{ id: T; label: string }>; onChange: (value: T) => void }) {
-  return (
-    <div role="tablist" className="inline-flex h-9 rounded-lg border border-line bg-raised p-0.5">
-      {options.map((option) => (
-        <button
-          key={option.id}
-          type="button"
-          role="tab"
-          aria-selected={option.id === value}
-          onClick={() => onChange(option.id)}
-          className={`rounded-md px-3 text-sm transition-colors ${option.id === value ? 'bg-accent-soft font-medium text-accent' : 'text-muted hover:text-ink'}`}
-        >
-          {option.label}
-        </button>
-      ))}
-    </div>
-  );
 }
 
 export function Library() {
@@ -250,10 +232,11 @@ export function Library() {
           {tab === 'favorites' && <DifficultyMenu difficulties={difficulties.favorites} onDifficulties={setTabDifficulties('favorites')} />}
           {tab === 'local' && (
             <Segmented
+              label="曲谱来源"
               value={localView}
               options={[
-                { id: 'local', label: '本地曲谱' },
-                { id: 'online', label: '线上曲谱' },
+                { value: 'local', label: '本地曲谱' },
+                { value: 'online', label: '线上曲谱' },
               ]}
               onChange={setLocalView}
             />
