@@ -14,6 +14,20 @@ export interface ScoreOptions {
   bassFilterBelow?: number | null;
 }
 
+/** A note of the MIDI exchange with the editor, times in seconds. */
+export interface EditorNoteIn {
+  t: number;
+  dur: number;
+  pitch: number;
+  velocity: number;
+}
+
+export interface EditorImport {
+  notes: EditorNoteIn[];
+  bpm: number;
+  title: string;
+}
+
 export interface BubbleOptions {
   id: string;
   title?: string | null;
@@ -44,6 +58,8 @@ export interface Commands {
   harmonica_read_local_midi: [{ localId: string }, Bytes];
   harmonica_delete_local_midi: [{ localId: string }, null];
   harmonica_export_processed_midi: [{ localId: string } & ScoreOptions, Bytes];
+  harmonica_editor_import_midi: [{ bytes: Bytes }, EditorImport];
+  harmonica_editor_export_midi: [{ notes: EditorNoteIn[]; bpm: number; title: string }, Bytes];
   set_harmonica_play_speed: [{ speed: number }, null];
   stop_harmonica_ingame: [Record<string, never>, null];
 }
