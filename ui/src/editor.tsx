@@ -24,6 +24,14 @@ import { installLogCapture } from './logs/clientLogs';
 installLogCapture();
 enableDragRegions();
 
+declare global {
+  interface Window {
+    /** The score's notes as plain values, for the end-to-end test. */
+    __korrinEditorNotes?: () => { t: number; dur: number; pitch: number; velocity: number }[];
+  }
+}
+window.__korrinEditorNotes = () => editorStore.get().score.notes.map(({ t, dur, pitch, velocity }) => ({ t, dur, pitch, velocity }));
+
 const barButton = 'grid h-8 w-9 place-items-center rounded-md text-muted transition-colors hover:bg-sunken hover:text-ink';
 const localId = new URLSearchParams(location.search).get('localId');
 

@@ -117,8 +117,13 @@ export class RollPainter {
       }
       context.fillStyle = 'rgba(255,255,255,0.05)';
       context.fillRect(KEY_COLUMN_PX, y + view.rowPx - 1, view.widthPx, 1);
-      context.fillStyle = isBlack ? (audible ? '#3c3c3c' : '#1c1c1c') : audible ? '#e9e9e9' : '#9c9c9c';
-      context.fillRect(0, y, isBlack ? BLACK_KEY_PX : KEY_COLUMN_PX, view.rowPx);
+      // A black key's row is white beyond the black key: the white keys beside it reach there.
+      context.fillStyle = audible ? '#e9e9e9' : '#9c9c9c';
+      context.fillRect(0, y, KEY_COLUMN_PX, view.rowPx);
+      if (isBlack) {
+        context.fillStyle = audible ? '#3c3c3c' : '#1c1c1c';
+        context.fillRect(0, y, BLACK_KEY_PX, view.rowPx);
+      }
       context.fillStyle = '#555';
       context.fillRect(0, y + view.rowPx - 0.5, KEY_COLUMN_PX, 0.5);
       const labels = keyLabels(pitch, view.rowPx, frame.noteNames, frame.noteNameStyle);
