@@ -47,6 +47,7 @@ export interface Commands {
   close_bubble_window: [{ id: string }, null];
   remember_bubble_position: [{ id: string }, null];
   create_score_editor_window: [{ localId?: string | null; afterClose?: boolean | null }, null];
+  score_editor_report_changes: [{ hasChanges: boolean }, null];
   is_running_as_admin: [Record<string, never>, boolean];
   relaunch_as_admin: [Record<string, never>, null];
   open_external_url: [{ url: string }, null];

@@ -10,7 +10,7 @@ import { arrowStep, deleteNotes, glueSelection } from './core/noteOps';
 import { withSelection } from './core/score';
 import { gridBeats } from './core/snap';
 import { EditorDialogs } from './features/editor/EditorDialogs';
-import { openLocal, openSaveDialog, requestClose } from './features/editor/editorFiles';
+import { openLocal, openSaveDialog, reportChanges, requestClose } from './features/editor/editorFiles';
 import { applyEdit, editorStore, isScoreChanged, patch, redoStep, setPrefs, undoStep } from './features/editor/editorState';
 import { loadSamples, sound, togglePlay } from './features/editor/playback';
 import { keyAction } from './features/editor/pressAction';
@@ -114,6 +114,9 @@ function EditorPage() {
       const id = typeof payload === 'string' ? payload.trim() : '';
       if (id) requestClose(id);
     });
+    // The window manager's close or the main window's: asked only while there are changes.
+    const unlistenClose = listen('score-editor-close-requested', () => requestClose());
+    const stopReporting = reportChanges();
     const stopSound = () => sound.close();
     window.addEventListener('pagehide', stopSound);
     void loadSamples();
@@ -124,6 +127,8 @@ function EditorPage() {
       window.removeEventListener('keydown', onKey);
       window.removeEventListener('pagehide', stopSound);
       unlisten();
+      unlistenClose();
+      stopReporting();
     };
   }, []);
 

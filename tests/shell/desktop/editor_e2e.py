@@ -9,6 +9,7 @@ Usage: editor_e2e.py PROGRAM [SCREENSHOT_DIR]
 import json
 import os
 import shutil
+import subprocess
 import sys
 import unittest
 
@@ -93,7 +94,7 @@ class EditorTest(unittest.TestCase):
         try:
             driver.open("editor.html")
             editor = Editor(driver)
-            wait_for(lambda: driver.run("return !!document.getElementById('roll').dataset.rowPx"), what="the roll")
+            wait_for(lambda: driver.run("return !!document.getElementById('roll')?.dataset.rowPx"), what="the roll")
             for beat, pitch in [(0, 72), (1, 74), (2, 76)]:
                 editor.click_roll(beat, pitch)
             drawn = editor.wait_notes(3)
@@ -145,11 +146,24 @@ class EditorTest(unittest.TestCase):
             self.shot("editor-close-question-dark")
             editor.click_button("继续编辑")
             wait_for(lambda: editor.dialog_title() is None, what="the question to go")
-            # Undoing back to what was saved reads as saved again.
+            # The window manager's close asks the same question and keeps the window.
+            window = self.desktop.active_window()
+            self.wm_close(window)
+            wait_for(lambda: editor.dialog_title() == "放弃未保存的修改？", what="the question on a system close")
+            self.assertIsNotNone(self.desktop.geometry(window))
+            editor.click_button("继续编辑")
+            # Undoing back to what was saved reads as saved again, and the window closes at once.
             editor.keys("z", control=True)
             wait_for(lambda: "上次保存" in editor.footer(), what="saved again after undo")
+            self.wm_close(window)
+            wait_for(lambda: self.desktop.geometry(window) is None, what="the unchanged editor to close")
         finally:
             driver.quit()
+
+    def wm_close(self, window):
+        """Closes a window as a player would, through the window manager's close key."""
+        subprocess.run(["xdotool", "windowactivate", "--sync", window, "key", "alt+F4"], env=self.desktop.env,
+                       check=True)
 
     def actions_redo(self, editor):
         editor.actions({"type": "key", "id": "keyboard", "actions": [
@@ -167,7 +181,7 @@ class EditorTest(unittest.TestCase):
             driver.new_window()
             driver.open("editor.html")
             editor = Editor(driver)
-            wait_for(lambda: driver.run("return !!document.getElementById('roll').dataset.rowPx"), what="the roll")
+            wait_for(lambda: driver.run("return !!document.getElementById('roll')?.dataset.rowPx"), what="the roll")
             editor.click_roll(0, 72)
             editor.wait_notes(1)
             driver.switch_to(main)

@@ -138,6 +138,19 @@ export function requestClose(replaceId: string | null = null): void {
   else patch({ dialog: 'close' });
 }
 
+/** Keeps the native side told whether closing the window from outside must ask first. */
+export function reportChanges(): () => void {
+  let reported: boolean | null = null;
+  const report = () => {
+    const hasChanges = isScoreChanged();
+    if (hasChanges === reported) return;
+    reported = hasChanges;
+    void invoke('score_editor_report_changes', { hasChanges }).catch(() => undefined);
+  };
+  report();
+  return editorStore.subscribe(report);
+}
+
 export function keepEditing(): void {
   patch({ dialog: null, replaceId: null });
 }
