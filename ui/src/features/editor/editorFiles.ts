@@ -4,15 +4,12 @@ import { emit, invoke, windowOp } from '../../bridge';
 import { importedState, storedState } from '../../core/saveState';
 import { emptyScore, notesFromSeconds } from '../../core/score';
 import { importedBpm, importedTitle, isMidiFileName } from '../../core/scoreFiles';
-import { readKey } from '../../lib/storage';
+import { storedAuthorName } from '../account/authorName';
 import { readLocalIndex, updateLocalIndex } from '../localScores/localIndex';
 import { notify } from '../notices/notices';
 import { editorStore, isScoreChanged, nextNoteId, patch, replaceScore } from './editorState';
 import { sound, stopPlay } from './playback';
 import { failureText, openLocalScore, saveScore, type ScoreStoreBridge } from './scoreStore';
-
-/** The display name the main window keeps while signed in; the editor has no account of its own. */
-export const AUTHOR_NAME_KEY = 'harmonica:author-name';
 
 const desktopBridge: ScoreStoreBridge = {
   readLocal: (localId) => invoke('harmonica_read_local_midi', { localId }),
@@ -93,7 +90,7 @@ export async function saveAs(titleEntry: string): Promise<void> {
   if (runningSave) return;
   patch({ isSaving: true });
   const score = { ...state.score, title };
-  const saving = saveScore(desktopBridge, { score, boundId: state.boundId, title, authorName: readKey(AUTHOR_NAME_KEY) ?? '' });
+  const saving = saveScore(desktopBridge, { score, boundId: state.boundId, title, authorName: storedAuthorName() });
   runningSave = saving.catch(() => undefined);
   try {
     const saved = await saving;
