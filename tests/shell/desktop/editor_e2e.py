@@ -71,6 +71,12 @@ class Editor:
                                   {"using": "css selector", "value": f"#{element_id}"})
         self.driver._call("POST", f"/session/{self.driver.session}/element/{found[ELEMENT]}/click", {})
 
+    def click_button_text(self, text):
+        """A button of the page (outside dialogs) showing exactly this text."""
+        found = self.driver._call("POST", f"/session/{self.driver.session}/element",
+                                  {"using": "xpath", "value": f"//header/following::button[normalize-space(.)='{text}']"})
+        self.driver._call("POST", f"/session/{self.driver.session}/element/{found[ELEMENT]}/click", {})
+
     def click_button(self, text):
         found = self.driver._call("POST", f"/session/{self.driver.session}/element",
                                   {"using": "xpath", "value": f"//dialog[@open]//button[normalize-space(.)='{text}']"})
@@ -114,6 +120,15 @@ class EditorTest(unittest.TestCase):
             self.shot("editor-playing-dark")
             editor.click("play")
             wait_for(lambda: editor.level() < 0.0005, what="silence after 停止", timeout=3)
+
+            # The piano: all 88 samples decode (one failure would stop playback with its notice).
+            editor.click_button_text("设置")
+            editor.click_button("钢琴")
+            editor.click_button("关闭")
+            editor.click("play")
+            wait_for(lambda: editor.level() > 0.001, what="piano sound after 播放", timeout=10)
+            editor.click("play")
+            self.assertFalse(driver.run("return !!document.querySelector('[role=alert]')"))
 
             # Ctrl+S asks for the title; the first save says where the score went.
             editor.keys("s", control=True)
@@ -178,6 +193,7 @@ class EditorTest(unittest.TestCase):
             main = driver.window_handle()
             driver.run("window.confirmed = []; window.__korrin.listen('score-editor-replace-confirmed',"
                        " e => confirmed.push(e.payload));")
+            driver.run("localStorage.setItem('theme', 'light')")
             driver.new_window()
             driver.open("editor.html")
             editor = Editor(driver)
@@ -189,9 +205,13 @@ class EditorTest(unittest.TestCase):
             editor_handle = [h for h in driver._call("GET", f"/session/{driver.session}/window/handles") if h != main][0]
             driver.switch_to(editor_handle)
             wait_for(lambda: editor.dialog_title() == "放弃未保存的修改？", what="the question")
+            self.assertFalse(driver.is_dark())
+            self.shot("editor-question-light")
             editor.click_button("不保存并关闭")
             driver.switch_to(main)
             self.assertEqual(wait_for(lambda: driver.run("return confirmed"), what="the hand-off"), ["other-score"])
+            # The main window opens the editor again, on the score it asked for.
+            wait_for(lambda: self.desktop.windows_named("制作曲谱"), what="the editor on the other score")
         finally:
             driver.quit()
 
