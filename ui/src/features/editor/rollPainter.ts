@@ -53,12 +53,18 @@ export interface RollFrame {
   handle: RectPx | null;
 }
 
-function offscreen(width: number, height: number, dpr: number): [HTMLCanvasElement, CanvasRenderingContext2D] {
-  const canvas = document.createElement('canvas');
-  canvas.width = Math.max(1, Math.round(width * dpr));
-  canvas.height = Math.max(1, Math.round(height * dpr));
+/** An offscreen layer, reused while its size stays: a new backing store per frame would cost
+ * more than the drawing. */
+function layer(reuse: HTMLCanvasElement | null, width: number, height: number, dpr: number): [HTMLCanvasElement, CanvasRenderingContext2D] {
+  const canvas = reuse ?? document.createElement('canvas');
+  const pixelWidth = Math.max(1, Math.round(width * dpr));
+  const pixelHeight = Math.max(1, Math.round(height * dpr));
+  if (canvas.width !== pixelWidth || canvas.height !== pixelHeight) {
+    canvas.width = pixelWidth;
+    canvas.height = pixelHeight;
+  }
   const context = canvas.getContext('2d')!;
-  context.scale(dpr, dpr);
+  context.setTransform(dpr, 0, 0, dpr, 0, 0);
   return [canvas, context];
 }
 
@@ -91,7 +97,7 @@ export class RollPainter {
     const { view, dpr, instrument, noteNames, noteNameStyle } = frame;
     const key = JSON.stringify([view, dpr, instrument.id, noteNames, noteNameStyle]);
     if (this.grid && key === this.gridKey) return this.grid;
-    const [canvas, context] = offscreen(KEY_COLUMN_PX + view.widthPx, TOP_PX + view.heightPx, dpr);
+    const [canvas, context] = layer(this.grid, KEY_COLUMN_PX + view.widthPx, TOP_PX + view.heightPx, dpr);
     context.fillStyle = COLOURS.background;
     context.fillRect(0, 0, KEY_COLUMN_PX + view.widthPx, TOP_PX + view.heightPx);
     this.paintRows(context, frame);
@@ -172,18 +178,23 @@ export class RollPainter {
     const isSame = this.overview && key.every((part, i) => part === this.overviewKey[i]);
     if (this.overview && (isSame || frame.isGestureRunning)) return this.overview;
     const width = KEY_COLUMN_PX + view.widthPx;
-    const [canvas, context] = offscreen(width, OVERVIEW_PX, dpr);
+    const [canvas, context] = layer(this.overview, width, OVERVIEW_PX, dpr);
     context.fillStyle = '#1f1f1f';
     context.fillRect(0, 0, width, OVERVIEW_PX);
     const span = Math.max(1, view.window.high - view.window.low + 1);
     const pxPerBeat = view.widthPx / lengthBeats;
     const rowPx = (OVERVIEW_PX - 4) / span;
+    // One path per colour: ten thousand separate fills would take several frames' time.
+    const paths = { note: new Path2D(), outOfRange: new Path2D(), selected: new Path2D() };
     for (const note of notes) {
-      const isSelected = selection.has(note.id);
-      context.globalAlpha = overviewOpacity(isSelected);
-      context.fillStyle = isSelected ? COLOURS.selected : inRange(instrument, note.pitch) ? COLOURS.note : COLOURS.outOfRange;
+      const path = selection.has(note.id) ? paths.selected : inRange(instrument, note.pitch) ? paths.note : paths.outOfRange;
       const y = 2 + (view.window.high - note.pitch) * rowPx;
-      context.fillRect(KEY_COLUMN_PX + note.t * pxPerBeat, y, Math.max(1, note.dur * pxPerBeat), Math.max(1, rowPx));
+      path.rect(KEY_COLUMN_PX + note.t * pxPerBeat, y, Math.max(1, note.dur * pxPerBeat), Math.max(1, rowPx));
+    }
+    for (const kind of ['note', 'outOfRange', 'selected'] as const) {
+      context.globalAlpha = overviewOpacity(kind === 'selected');
+      context.fillStyle = COLOURS[kind];
+      context.fill(paths[kind]);
     }
     context.globalAlpha = 1;
     this.overviewKey = key;
@@ -203,6 +214,13 @@ export class RollPainter {
 
   private paintNotes(context: CanvasRenderingContext2D, frame: RollFrame): void {
     const { view, visible, selection, instrument, covered } = frame;
+    // Style changes cost more than rectangles: set them only when they change.
+    let style = '';
+    let alpha = -1;
+    const paint = (nextStyle: string, nextAlpha: number) => {
+      if (nextStyle !== style) context.fillStyle = style = nextStyle;
+      if (nextAlpha !== alpha) context.globalAlpha = alpha = nextAlpha;
+    };
     for (const note of visible) {
       const x = xOfBeat(view, note.t);
       const y = yOfPitch(view, note.pitch);
@@ -210,15 +228,15 @@ export class RollPainter {
       const height = Math.max(2, view.rowPx - 1);
       const isSelected = selection.has(note.id);
       const opacity = noteOpacity(note.velocity);
-      context.fillStyle = isSelected ? COLOURS.selected : inRange(instrument, note.pitch) ? COLOURS.note : COLOURS.outOfRange;
+      const colour = isSelected ? COLOURS.selected : inRange(instrument, note.pitch) ? COLOURS.note : COLOURS.outOfRange;
       const parts = covered.get(note);
       if (!parts) {
-        context.globalAlpha = opacity;
+        paint(colour, opacity);
         context.fillRect(x, y, width, height);
       } else {
-        context.globalAlpha = opacity * COVERED_OPACITY_FACTOR;
+        paint(colour, opacity * COVERED_OPACITY_FACTOR);
         context.fillRect(x, y, width, height);
-        context.globalAlpha = opacity;
+        paint(colour, opacity);
         let from = note.t;
         for (const [start, end] of [...parts, [noteEnd(note), noteEnd(note)] as [number, number]]) {
           if (start > from) context.fillRect(xOfBeat(view, from), y, (start - from) * view.pxPerBeat, height);
@@ -226,7 +244,7 @@ export class RollPainter {
         }
       }
       if (isSelected) {
-        context.globalAlpha = 1;
+        paint(style, 1);
         context.strokeStyle = COLOURS.playhead;
         context.lineWidth = 1;
         context.strokeRect(x + 0.5, y + 0.5, width - 1, height - 1);
