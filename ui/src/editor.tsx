@@ -78,6 +78,11 @@ function onKey(event: KeyboardEvent): void {
   }
 }
 
+/** A focused button would click on the Space that already played or stopped: once is enough. */
+function onKeyUp(event: KeyboardEvent): void {
+  if (event.key === ' ' && event.target instanceof HTMLButtonElement && editorStore.get().dialog === null) event.preventDefault();
+}
+
 function Footer() {
   const state = useStore(editorStore);
   const text = footerText(
@@ -110,6 +115,7 @@ function EditorPage() {
     window.addEventListener('pointerdown', unlock, true);
     window.addEventListener('keydown', unlock, true);
     window.addEventListener('keydown', onKey);
+    window.addEventListener('keyup', onKeyUp);
     const unlisten = listen<string>('score-editor-request-close', ({ payload }) => {
       const id = typeof payload === 'string' ? payload.trim() : '';
       if (id) requestClose(id);
@@ -125,6 +131,7 @@ function EditorPage() {
       window.removeEventListener('pointerdown', unlock, true);
       window.removeEventListener('keydown', unlock, true);
       window.removeEventListener('keydown', onKey);
+      window.removeEventListener('keyup', onKeyUp);
       window.removeEventListener('pagehide', stopSound);
       unlisten();
       unlistenClose();

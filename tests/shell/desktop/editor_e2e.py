@@ -118,8 +118,10 @@ class EditorTest(unittest.TestCase):
             editor.click("play")
             wait_for(lambda: editor.level() > 0.001, what="sound after 播放", timeout=5)
             self.shot("editor-playing-dark")
-            editor.click("play")
-            wait_for(lambda: editor.level() < 0.0005, what="silence after 停止", timeout=3)
+            # Space stops it once, although the focused button would click on it too.
+            editor.keys(" ")
+            wait_for(lambda: editor.level() < 0.0005, what="silence after Space", timeout=3)
+            self.assertEqual(driver.run("return document.getElementById('play').textContent"), "播放")
 
             # The piano: all 88 samples decode (one failure would stop playback with its notice).
             editor.click_button_text("设置")
