@@ -124,7 +124,7 @@ function HelpDialog() {
         {HELP_SECTIONS.map((section) => (
           <section key={section} className="mt-3 first:mt-0">
             <h3 className="text-xs font-semibold text-muted">{section}</h3>
-            <dl className="mt-1 grid grid-cols-[auto_1fr] gap-x-4 gap-y-1.5 text-[13px]">
+            <dl className="mt-1 grid grid-cols-[12rem_1fr] gap-x-4 gap-y-1.5 text-[13px]">
               {HELP_ROWS.filter((row) => row.section === section).map((row) => (
                 <Fragment key={row.keys.join()}>
                   <dt className="flex flex-wrap items-center gap-1">

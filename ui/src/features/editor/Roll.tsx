@@ -304,10 +304,11 @@ export function Roll() {
           if (!hit) {
             showDragStep(withSelection(state.score, []));
           }
-          return scoreDrag((origin, q) => {
+          // Erasing goes on from what is left so far, not from the score at the press.
+          return scoreDrag((_, q) => {
             const current = editorStore.get().score;
             const under = hitNote(visibleNotes(current.notes, longest, view), view, rollX(q), rollY(q));
-            return under ? deleteNotes(current, new Set([under.note.id])) : current === origin ? origin : current;
+            return under ? deleteNotes(current, new Set([under.note.id])) : current;
           });
         }
         case 'pitchZoom': {
