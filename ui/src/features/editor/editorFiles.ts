@@ -100,7 +100,8 @@ export async function saveAs(titleEntry: string): Promise<void> {
       save: storedState(score, saved.savedAtMs),
       boundId: saved.localId,
       isSaving: false,
-      dialog: saved.isFirstSave ? 'firstSave' : s.dialog === 'save' ? null : s.dialog,
+      // A question asked while saving (closing) stays; the save dialog gives way.
+      dialog: s.dialog !== 'save' && s.dialog !== null ? s.dialog : saved.isFirstSave ? 'firstSave' : null,
     }));
     if (!saved.isFirstSave) notify('success', '已保存到本地曲谱');
   } catch (text) {
