@@ -71,6 +71,7 @@ function layer(reuse: HTMLCanvasElement | null, width: number, height: number, d
 export class RollPainter {
   private gridKey = '';
   private grid: HTMLCanvasElement | null = null;
+  private isGridCached = false;
   private overviewKey: unknown[] = [];
   private overview: HTMLCanvasElement | null = null;
 
@@ -79,7 +80,7 @@ export class RollPainter {
     const width = KEY_COLUMN_PX + view.widthPx;
     const height = TOP_PX + view.heightPx;
     context.setTransform(dpr, 0, 0, dpr, 0, 0);
-    context.drawImage(this.gridLayer(frame), 0, 0, width, height);
+    this.paintGrid(context, frame, width, height);
     context.drawImage(this.overviewLayer(frame), 0, 0, width, OVERVIEW_PX);
     this.paintViewFrame(context, frame);
     context.save();
@@ -93,18 +94,33 @@ export class RollPainter {
     this.paintPlayhead(context, frame);
   }
 
-  private gridLayer(frame: RollFrame): HTMLCanvasElement {
+  /** The grid, key column and ruler. While the view moves every frame they are painted straight
+   * onto the roll (a cached copy would cost a second full-size copy per frame); once the view
+   * holds still for a frame they are cached for the frames that only move notes or the playhead. */
+  private paintGrid(target: CanvasRenderingContext2D, frame: RollFrame, width: number, height: number): void {
     const { view, dpr, instrument, noteNames, noteNameStyle } = frame;
     const key = JSON.stringify([view, dpr, instrument.id, noteNames, noteNameStyle]);
-    if (this.grid && key === this.gridKey) return this.grid;
-    const [canvas, context] = layer(this.grid, KEY_COLUMN_PX + view.widthPx, TOP_PX + view.heightPx, dpr);
+    if (key !== this.gridKey) {
+      this.gridKey = key;
+      this.isGridCached = false;
+      this.paintGridOnto(target, frame);
+      return;
+    }
+    if (!this.isGridCached) {
+      const [canvas, context] = layer(this.grid, width, height, dpr);
+      this.paintGridOnto(context, frame);
+      this.grid = canvas;
+      this.isGridCached = true;
+    }
+    target.drawImage(this.grid!, 0, 0, width, height);
+  }
+
+  private paintGridOnto(context: CanvasRenderingContext2D, frame: RollFrame): void {
+    const { view } = frame;
     context.fillStyle = COLOURS.background;
     context.fillRect(0, 0, KEY_COLUMN_PX + view.widthPx, TOP_PX + view.heightPx);
     this.paintRows(context, frame);
     this.paintRuler(context, view);
-    this.gridKey = key;
-    this.grid = canvas;
-    return canvas;
   }
 
   private paintRows(context: CanvasRenderingContext2D, frame: RollFrame): void {
