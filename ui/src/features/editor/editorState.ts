@@ -65,10 +65,11 @@ export function isScoreChanged(state: EditorState = editorStore.get()): boolean 
   return isChanged(state.save, state.score);
 }
 
-/** One committed step from the current score to `next`. */
+/** One committed step from the current score to `next`; ignored while a pointer gesture holds
+ * the score, which commits once when it ends. */
 export function applyEdit(next: EditorScore): void {
   editorStore.set((state) =>
-    next === state.score ? state : { ...state, score: next, history: commit(state.history, state.score, next) },
+    next === state.score || state.isGestureRunning ? state : { ...state, score: next, history: commit(state.history, state.score, next) },
   );
 }
 
