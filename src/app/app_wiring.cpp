@@ -64,11 +64,18 @@ void wire_application(shell::StateRegistry& state, shell::CommandRegistry& comma
                                                        std::move(options.hand_over_and_exit)});
 }
 
-void close_main_window_dependents(shell::StateRegistry& state, platform::WindowHost& windows) {
+void close_main_window_dependents(shell::StateRegistry& state, platform::WindowHost& windows,
+                                  EventSink& events) {
   // The performance thread releases what it holds and ends on its own.
   state.get<ingame::PlayControl>().stop_requested = true;
   state.get<bubble::BubbleWindows>().close_all();
+  // An editor with unsaved work asks first and closes itself; the program ends with it.
+  if (state.get<score_editor::EditorWindow>().ask_before_close(events)) return;
   if (auto editor = windows.find(shell::kEditorWindow)) (void)editor->destroy();
+}
+
+bool editor_may_close(shell::StateRegistry& state, EventSink& events) {
+  return !state.get<score_editor::EditorWindow>().ask_before_close(events);
 }
 
 void end_performance(shell::StateRegistry& state) {

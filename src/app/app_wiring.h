@@ -34,7 +34,11 @@ void wire_application(shell::StateRegistry& state, shell::CommandRegistry& comma
 // What closing the main window takes with it, after its place was saved: a running performance
 // is asked to stop, every bubble closes and the editor is destroyed without asking its page.
 // Failures are ignored.
-void close_main_window_dependents(shell::StateRegistry& state, platform::WindowHost& windows);
+void close_main_window_dependents(shell::StateRegistry& state, platform::WindowHost& windows,
+                                  EventSink& events);
+
+// The window manager's close of the editor: false while the editor page asks about unsaved work.
+bool editor_may_close(shell::StateRegistry& state, EventSink& events);
 
 // The last step before the platform's services go away: a performance still running stops and its
 // thread ends, having released every key and button it held.

@@ -155,13 +155,14 @@ int main(int argc, char** argv) {
     }
   };
   callbacks.on_close_request = [&](const std::string& label) {
+    if (label == shell::kEditorWindow) return app::editor_may_close(*state_ptr, events);
     if (label != shell::kMainWindow) return true;
     // Closing bubbles takes their lock, which a bubble command on a worker may hold while it
     // waits for this thread; so everything after saving the place runs on a worker.
     if (auto main_window = host_ptr->find(label)) {
       shell::save_main_window_position(*main_window, data_dir);
     }
-    asio::post(workers, [&] { app::close_main_window_dependents(*state_ptr, *host_ptr); });
+    asio::post(workers, [&] { app::close_main_window_dependents(*state_ptr, *host_ptr, events); });
     return true;
   };
   callbacks.on_destroyed = [&](const std::string&) {

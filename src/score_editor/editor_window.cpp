@@ -48,7 +48,19 @@ Status EditorWindow::open(const EditorWindowRequest& request, EventSink& events)
   return create(local_id);
 }
 
+bool EditorWindow::ask_before_close(EventSink& events) {
+  auto window = host_.find(shell::kEditorWindow);
+  if (!window || !has_changes_) return false;
+  (void)window->unminimize();
+  (void)window->show();
+  (void)window->focus();
+  events.emit(kCloseRequestedEvent, Json(nullptr));
+  return true;
+}
+
 Status EditorWindow::create(const std::string& local_id) {
+  // A new page has reported nothing yet.
+  has_changes_ = false;
   platform::WindowSpec window_spec;
   window_spec.label = std::string(shell::kEditorWindow);
   window_spec.page = local_id.empty() ? "editor.html" : "editor.html?localId=" + local_id;
@@ -77,6 +89,17 @@ void register_editor_window_command(shell::CommandRegistry& registry, EditorWind
                  return [&editor, request](const shell::CallContext& context) -> Result<Json> {
                    if (auto opened = editor.open(request, context.events); !opened)
                      return Error{opened.error()};
+                   return Json(nullptr);
+                 };
+               });
+  registry.add("score_editor_report_changes",
+               [&editor](shell::ArgReader& args) -> shell::CommandRun {
+                 const bool has_changes = args.boolean("hasChanges");
+                 return [&editor, has_changes](const shell::CallContext& context) -> Result<Json> {
+                   // Only the editor's own page speaks for its changes.
+                   if (context.caller != shell::kEditorWindow)
+                     return Error{"score_editor_report_changes 只能由制作窗口调用"};
+                   editor.report_changes(has_changes);
                    return Json(nullptr);
                  };
                });

@@ -3,6 +3,7 @@
 // score while it is open does not replace it; the editor page is asked to close and confirms, and
 // the main window then opens the editor again with "afterClose", which waits for the old window
 // to be gone.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -16,6 +17,9 @@
 namespace korrin::score_editor {
 
 inline constexpr const char* kEditorNotClosed = "编辑器尚未关闭";
+// Sent to the editor page when its window is to close while the page holds unsaved changes: the
+// page asks its question and closes itself if the user agrees.
+inline constexpr const char* kCloseRequestedEvent = "score-editor-close-requested";
 
 struct EditorWindowRequest {
   std::optional<std::string> local_id;
@@ -30,14 +34,23 @@ class EditorWindow {
 
   Status open(const EditorWindowRequest& request, EventSink& events);
 
+  // The editor page tells whether it holds changes that are not saved.
+  void report_changes(bool has_changes) { has_changes_ = has_changes; }
+
+  // For a close from outside the page (the window manager, the main window closing): with
+  // unsaved changes the editor is brought to the front and asked, and true says the window must
+  // stay; without them, or when the page never reported, it may close at once.
+  bool ask_before_close(EventSink& events);
+
  private:
   Status create(const std::string& local_id);
 
   platform::WindowHost& host_;
   Sleep sleep_;
+  std::atomic<bool> has_changes_{false};
 };
 
-// create_score_editor_window
+// create_score_editor_window, and score_editor_report_changes for the editor page
 void register_editor_window_command(shell::CommandRegistry& registry, EditorWindow& editor);
 
 }  // namespace korrin::score_editor

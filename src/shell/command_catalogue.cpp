@@ -42,6 +42,8 @@ constexpr std::array kCatalogue = {
     CatalogueEntry{"open_external_url", OpenUrl, Sync},
     CatalogueEntry{"open_default_apps_settings", OpenUrl, Sync},
     CatalogueEntry{"create_score_editor_window", ScoreEditor, Async},
+    // The editor page's unsaved-changes flag, asked when its window is closed from outside.
+    CatalogueEntry{"score_editor_report_changes", Harmonica, Sync},
     CatalogueEntry{"site_http", SiteHttp, Async},
     CatalogueEntry{"site_http_multipart", SiteHttp, Async},
     // The desk service's token in the user's protected store (the Secret Service answers over

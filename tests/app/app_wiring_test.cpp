@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
 
 #include "harmonica_ingame/play_control.h"
 #include "platform/fake/fake_input.h"
 #include "platform/fake/fake_input_clock.h"
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_window.h"
+#include "score_editor/editor_window.h"
 #include "shell/command_catalogue.h"
 #include "shell/event_bus.h"
 #include "temp_dir.h"
@@ -43,10 +46,33 @@ TEST(AppWiring, ClosingTheMainWindowStopsThePerformanceAndClosesTheOthers) {
     window_spec.label = label;
     ASSERT_TRUE(app.windows.create(window_spec).ok());
   }
-  close_main_window_dependents(app.state, app.windows);
+  close_main_window_dependents(app.state, app.windows, app.events);
   EXPECT_TRUE(app.state.get<ingame::PlayControl>().stop_requested);
   ASSERT_EQ(app.windows.windows().size(), 1u);
   EXPECT_EQ(app.windows.windows().front()->label(), "main");
+}
+
+TEST(AppWiring, AnEditorWithUnsavedWorkAsksInsteadOfClosingWithTheMainWindow) {
+  WiredApp app;
+  for (const char* label : {"main", "score-editor"}) {
+    platform::WindowSpec window_spec;
+    window_spec.label = label;
+    ASSERT_TRUE(app.windows.create(window_spec).ok());
+  }
+  std::vector<std::string> events;
+  app.events.subscribe([&events](const std::string& name, const Json&) { events.push_back(name); });
+  app.state.get<score_editor::EditorWindow>().report_changes(true);
+  EXPECT_FALSE(editor_may_close(app.state, app.events));
+  close_main_window_dependents(app.state, app.windows, app.events);
+  EXPECT_NE(app.windows.find("score-editor"), nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"score-editor-close-requested",
+                                              "score-editor-close-requested"}));
+
+  app.state.get<score_editor::EditorWindow>().report_changes(false);
+  EXPECT_TRUE(editor_may_close(app.state, app.events));
+  close_main_window_dependents(app.state, app.windows, app.events);
+  EXPECT_EQ(app.windows.find("score-editor"), nullptr);
+  EXPECT_EQ(events.size(), 2u);
 }
 
 }  // namespace

@@ -50,6 +50,20 @@ TEST(EditorWindow, OpensForALocalScoreOrANewOne) {
   EXPECT_EQ(window->evaluated_scripts().size(), 1u);
 }
 
+TEST(EditorWindow, AsksBeforeAnOutsideCloseOnlyWhileItsPageReportsChanges) {
+  Fixture f;
+  f.editor.report_changes(true);
+  EXPECT_FALSE(f.editor.ask_before_close(f.sink)) << "no editor open";
+  ASSERT_TRUE(f.editor.open({"a", false}, f.sink).ok());
+  EXPECT_FALSE(f.editor.ask_before_close(f.sink)) << "a new page has reported nothing";
+  f.editor.report_changes(true);
+  EXPECT_TRUE(f.editor.ask_before_close(f.sink));
+  ASSERT_EQ(f.sink.events.size(), 1u);
+  EXPECT_EQ(f.sink.events[0].first, "score-editor-close-requested");
+  f.editor.report_changes(false);
+  EXPECT_FALSE(f.editor.ask_before_close(f.sink));
+}
+
 TEST(EditorWindow, AnOpenEditorIsFocusedAndAskedToGiveWay) {
   Fixture f;
   ASSERT_TRUE(f.editor.open({"a", false}, f.sink).ok());

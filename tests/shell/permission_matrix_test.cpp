@@ -37,6 +37,7 @@ const std::set<std::string> kHarmonicaSet = {
     "stop_harmonica_ingame",
     "is_running_as_admin",
     "relaunch_as_admin",
+    "score_editor_report_changes",
 };
 const std::set<std::string> kBubbleSet = {"create_bubble_window", "close_bubble_window",
                                           "remember_bubble_position"};

@@ -14,6 +14,7 @@ export interface ScoreOptions {
   bassFilterBelow?: number | null;
 }
 
+/** A note of a score as the native side reads it, times in seconds. */
 export interface ScoreNote {
   t: number;
   dur: number;
@@ -51,6 +52,12 @@ export interface PerformanceStartArgs extends ScoreOptions {
   rangeEnd?: number;
 }
 
+export interface EditorImport {
+  notes: ScoreNote[];
+  bpm: number;
+  title: string;
+}
+
 export interface BubbleOptions {
   id: string;
   title?: string | null;
@@ -70,6 +77,7 @@ export interface Commands {
   close_bubble_window: [{ id: string }, null];
   remember_bubble_position: [{ id: string }, null];
   create_score_editor_window: [{ localId?: string | null; afterClose?: boolean | null }, null];
+  score_editor_report_changes: [{ hasChanges: boolean }, null];
   is_running_as_admin: [Record<string, never>, boolean];
   relaunch_as_admin: [Record<string, never>, null];
   open_external_url: [{ url: string }, null];
@@ -88,6 +96,8 @@ export interface Commands {
   preview_harmonica_local: [{ localId: string } & ScoreOptions, { notes?: PreviewNote[] }];
   start_harmonica_ingame_cached: [{ songId: string } & PerformanceStartArgs, null];
   start_harmonica_ingame_local: [{ localId: string } & PerformanceStartArgs, null];
+  harmonica_editor_import_midi: [{ bytes: Bytes }, EditorImport];
+  harmonica_editor_export_midi: [{ notes: ScoreNote[]; bpm: number; title: string }, Bytes];
   set_harmonica_play_speed: [{ speed: number }, null];
   stop_harmonica_ingame: [Record<string, never>, null];
 }

@@ -5,6 +5,7 @@ import './style.css';
 import { invoke, listen } from './bridge';
 import { enableDragRegions } from './drag-region';
 import { AccountProvider } from './features/account/AccountContext';
+import { rememberAuthorName } from './features/account/authorName';
 import { account } from './features/account/deskAccount';
 import { reopenBubbles } from './features/bubble/bubbleOps';
 import { loadMapPictures } from './features/dailyPasswords/mapPictures';
@@ -22,6 +23,7 @@ unlockAudioOnGesture();
 lockWebview();
 enableDragRegions();
 settleStaleStatus();
+rememberAuthorName(account.store);
 
 createRoot(document.getElementById('app')!).render(
   <StrictMode>

@@ -4,6 +4,7 @@ import { isLocalSongId, type Song } from '../library/song';
 import { invoke, type PreviewNote } from '../../bridge';
 import { createStore } from '../../lib/store';
 import { audioContext, loadHarmonicaSamples, masterGain, resumeBounded, sampleBuffer } from '../../audio/samples';
+import { installAudioTap } from '../../audio/audioTap';
 import { PreviewPlayer, type LiveSettings } from '../../audio/player';
 import { bassSent, effectiveSpeed, readPrefs } from '../performance/songPrefs';
 import { localIdOf } from './notesCache';
@@ -25,26 +26,7 @@ export const player = new PreviewPlayer({
   buffer: sampleBuffer,
 });
 
-declare global {
-  interface Window {
-    /** Test and benchmark hook: an analyser on the preview's master gain, and the voice peak. */
-    __korrinAudioTap?: () => { rms(): number; peakVoices(): number };
-  }
-}
-
-window.__korrinAudioTap = () => {
-  const analyser = audioContext().createAnalyser();
-  analyser.fftSize = 2048;
-  masterGain().connect(analyser);
-  const samples = new Float32Array(analyser.fftSize);
-  return {
-    rms() {
-      analyser.getFloatTimeDomainData(samples);
-      return Math.sqrt(samples.reduce((sum, value) => sum + value * value, 0) / samples.length);
-    },
-    peakVoices: () => player.peakVoices,
-  };
-};
+installAudioTap(audioContext, masterGain, () => player.peakVoices);
 
 async function previewNotes(song: Song): Promise<PreviewNote[]> {
   const prefs = readPrefs(song.songId);

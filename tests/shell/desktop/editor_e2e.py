@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""The score editor in the real program: notes drawn with the mouse, undo and redo, playback heard
+on the master gain, a save listed in the local score index and reopened exactly as saved, the
+question before closing with unsaved work, and the hand-off when the main window asks for
+another score. Screenshots in light and dark.
+
+Usage: editor_e2e.py PROGRAM [SCREENSHOT_DIR]
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+import desktop_e2e
+from desktop_e2e import Desktop, Driver, wait_for
+
+SHOTS = None
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+CONTROL = "\ue009"
+
+
+class Editor:
+    """The editor page behind a driver: pointer and key actions on the roll."""
+
+    def __init__(self, driver):
+        self.driver = driver
+
+    def actions(self, *sources):
+        self.driver._call("POST", f"/session/{self.driver.session}/actions", {"actions": list(sources)})
+
+    def point(self, beat, pitch):
+        """Viewport coordinates of the middle of a row at a beat."""
+        view = self.driver.run(
+            "const c = document.getElementById('roll'); const r = c.getBoundingClientRect();"
+            "return {left: r.left, top: r.top, ...Object.fromEntries(Object.entries(c.dataset).map(([k, v]) => [k, +v]))}")
+        x = view["left"] + 58 + (beat - view["leftBeat"]) * view["pxPerBeat"] + 4
+        y = view["top"] + 46 + (view["topPitch"] - (pitch + 1)) * view["rowPx"] + view["rowPx"] / 2
+        return int(x), int(y)
+
+    def click_roll(self, beat, pitch):
+        x, y = self.point(beat, pitch)
+        self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+            {"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x, "y": y},
+            {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]})
+
+    def keys(self, *values, control=False):
+        down = [{"type": "keyDown", "value": CONTROL}] if control else []
+        up = [{"type": "keyUp", "value": CONTROL}] if control else []
+        presses = [step for v in values for step in ({"type": "keyDown", "value": v}, {"type": "keyUp", "value": v})]
+        self.actions({"type": "key", "id": "keyboard", "actions": down + presses + up})
+
+    def notes(self):
+        return self.driver.run("return window.__korrinEditorNotes()")
+
+    def wait_notes(self, count):
+        return wait_for(lambda: len(self.notes()) == count and self.notes(), what=f"{count} notes")
+
+    def footer(self):
+        return self.driver.run("return document.getElementById('footer').textContent")
+
+    def dialog_title(self):
+        return self.driver.run("const d = document.querySelector('dialog[open]'); return d && d.getAttribute('aria-label')")
+
+    def level(self):
+        return self.driver.run("return (window.__editorTap = window.__editorTap || window.__korrinAudioTap()).rms()")
+
+    def click(self, element_id):
+        found = self.driver._call("POST", f"/session/{self.driver.session}/element",
+                                  {"using": "css selector", "value": f"#{element_id}"})
+        self.driver._call("POST", f"/session/{self.driver.session}/element/{found[ELEMENT]}/click", {})
+
+    def click_button_text(self, text):
+        """A button of the page (outside dialogs) showing exactly this text."""
+        found = self.driver._call("POST", f"/session/{self.driver.session}/element",
+                                  {"using": "xpath", "value": f"//header/following::button[normalize-space(.)='{text}']"})
+        self.driver._call("POST", f"/session/{self.driver.session}/element/{found[ELEMENT]}/click", {})
+
+    def click_button(self, text):
+        found = self.driver._call("POST", f"/session/{self.driver.session}/element",
+                                  {"using": "xpath", "value": f"//dialog[@open]//button[normalize-space(.)='{text}']"})
+        self.driver._call("POST", f"/session/{self.driver.session}/element/{found[ELEMENT]}/click", {})
+
+
+class EditorTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+
+    def tearDown(self):
+        self.desktop.close()
+
+    def shot(self, name):
+        path = self.desktop.screenshot(name)
+        if SHOTS:
+            shutil.copy(path, os.path.join(SHOTS, f"{name}.png"))
+
+    def test_draw_undo_play_save_reopen_and_close(self):
+        driver = Driver(self.desktop, "--automation-window=score-editor")
+        try:
+            driver.open("editor.html")
+            editor = Editor(driver)
+            wait_for(lambda: driver.run("return !!document.getElementById('roll')?.dataset.rowPx"), what="the roll")
+            for beat, pitch in [(0, 72), (1, 74), (2, 76)]:
+                editor.click_roll(beat, pitch)
+            drawn = editor.wait_notes(3)
+            self.assertEqual([(n["t"], n["pitch"], n["dur"]) for n in drawn],
+                             [(0, 72, 0.25), (1, 74, 0.25), (2, 76, 0.25)])
+            self.assertIn("3 个音符", editor.footer())
+            self.assertIn("未保存", editor.footer())
+
+            editor.keys("z", control=True)
+            editor.wait_notes(2)
+            self.actions_redo(editor)
+            editor.wait_notes(3)
+
+            # Playing is heard on the master gain; stopping silences it.
+            editor.click("play")
+            wait_for(lambda: editor.level() > 0.001, what="sound after 播放", timeout=5)
+            self.shot("editor-playing-dark")
+            # Space stops it once, although the focused button would click on it too.
+            editor.keys(" ")
+            wait_for(lambda: editor.level() < 0.0005, what="silence after Space", timeout=3)
+            self.assertEqual(driver.run("return document.getElementById('play').textContent"), "播放")
+
+            # The piano: all 88 samples decode (one failure would stop playback with its notice).
+            editor.click_button_text("设置")
+            editor.click_button("钢琴")
+            editor.click_button("关闭")
+            editor.click("play")
+            wait_for(lambda: editor.level() > 0.001, what="piano sound after 播放", timeout=10)
+            editor.click("play")
+            self.assertFalse(driver.run("return !!document.querySelector('[role=alert]')"))
+
+            # Ctrl+S asks for the title; the first save says where the score went.
+            editor.keys("s", control=True)
+            wait_for(lambda: editor.dialog_title() == "保存曲谱", what="the save dialog")
+            driver.run("document.getElementById('save-title').focus()")
+            editor.keys(*"小星星")
+            editor.click_button("保存")
+            wait_for(lambda: editor.dialog_title() == "已保存到本地曲谱", what="the first-save notice")
+            editor.click_button("知道了")
+            index = json.loads(driver.run("return localStorage.getItem('harmonica:local-songs')"))
+            self.assertEqual([r["title"] for r in index], ["小星星"])
+            self.assertIn("上次保存", editor.footer())
+            saved = editor.notes()
+
+            driver.open(f"editor.html?localId={index[0]['localId']}")
+            wait_for(lambda: "小星星" in editor.footer(), what="the reopened score")
+            reopened = editor.notes()
+            self.assertEqual(len(reopened), len(saved))
+            for a, b in zip(saved, reopened):
+                for key in ("t", "dur"):
+                    self.assertAlmostEqual(a[key], b[key], places=3)
+                self.assertEqual((a["pitch"], a["velocity"]), (b["pitch"], b["velocity"]))
+            self.assertIn("上次保存", editor.footer())
+
+            # Unsaved work: the close button asks, and keeping on editing keeps the window.
+            editor.click_roll(3, 77)
+            editor.wait_notes(4)
+            editor.click("close")
+            wait_for(lambda: editor.dialog_title() == "放弃未保存的修改？", what="the close question")
+            self.shot("editor-close-question-dark")
+            editor.click_button("继续编辑")
+            wait_for(lambda: editor.dialog_title() is None, what="the question to go")
+            # The window manager's close asks the same question and keeps the window.
+            window = self.desktop.active_window()
+            self.wm_close(window)
+            wait_for(lambda: editor.dialog_title() == "放弃未保存的修改？", what="the question on a system close")
+            self.assertIsNotNone(self.desktop.geometry(window))
+            editor.click_button("继续编辑")
+            # Undoing back to what was saved reads as saved again, and the window closes at once.
+            editor.keys("z", control=True)
+            wait_for(lambda: "上次保存" in editor.footer(), what="saved again after undo")
+            self.wm_close(window)
+            wait_for(lambda: self.desktop.geometry(window) is None, what="the unchanged editor to close")
+        finally:
+            driver.quit()
+
+    def wm_close(self, window):
+        """Closes a window as a player would, through the window manager's close key."""
+        subprocess.run(["xdotool", "windowactivate", "--sync", window, "key", "alt+F4"], env=self.desktop.env,
+                       check=True)
+
+    def actions_redo(self, editor):
+        editor.actions({"type": "key", "id": "keyboard", "actions": [
+            {"type": "keyDown", "value": CONTROL}, {"type": "keyDown", "value": "\ue008"},
+            {"type": "keyDown", "value": "z"}, {"type": "keyUp", "value": "z"},
+            {"type": "keyUp", "value": "\ue008"}, {"type": "keyUp", "value": CONTROL}]})
+
+    def test_the_main_window_asking_for_another_score_gets_the_question_first(self):
+        driver = Driver(self.desktop, "--automation-window=main", "--automation-window=score-editor")
+        try:
+            driver.open("index.html")
+            main = driver.window_handle()
+            driver.run("window.confirmed = []; window.__korrin.listen('score-editor-replace-confirmed',"
+                       " e => confirmed.push(e.payload));")
+            driver.run("localStorage.setItem('theme', 'light')")
+            driver.new_window()
+            driver.open("editor.html")
+            editor = Editor(driver)
+            wait_for(lambda: driver.run("return !!document.getElementById('roll')?.dataset.rowPx"), what="the roll")
+            editor.click_roll(0, 72)
+            editor.wait_notes(1)
+            driver.switch_to(main)
+            self.assertIsNone(driver.call("create_score_editor_window", {"localId": "other-score"}))
+            editor_handle = [h for h in driver._call("GET", f"/session/{driver.session}/window/handles") if h != main][0]
+            driver.switch_to(editor_handle)
+            wait_for(lambda: editor.dialog_title() == "放弃未保存的修改？", what="the question")
+            self.assertFalse(driver.is_dark())
+            self.shot("editor-question-light")
+            editor.click_button("不保存并关闭")
+            driver.switch_to(main)
+            self.assertEqual(wait_for(lambda: driver.run("return confirmed"), what="the hand-off"), ["other-score"])
+            # The main window opens the editor again, on the score it asked for.
+            wait_for(lambda: self.desktop.windows_named("制作曲谱"), what="the editor on the other score")
+        finally:
+            driver.quit()
+
+
+if __name__ == "__main__":
+    desktop_e2e.PROGRAM = os.path.abspath(sys.argv.pop(1))
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        SHOTS = os.path.abspath(sys.argv.pop(1))
+        os.makedirs(SHOTS, exist_ok=True)
+    unittest.main(verbosity=2)
