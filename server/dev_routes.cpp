@@ -130,6 +130,18 @@ void add_dev_routes(httplib::Server& server, Services& s, Origin origin) {
     s.hooks.clear_faults();
     send_json(res, 200, {{"success", true}});
   });
+  // The reports received so far, oldest first, each with the body as it arrived.
+  hook("GET", "/__dev/reports", [&s](const Json&, Response& res) {
+    Json list = Json::array();
+    for (const auto& r : s.storage.reports()) {
+      list.push_back({{"userId", r.user_id ? Json(*r.user_id) : Json()},
+                      {"appVersion", r.app_version},
+                      {"logCount", r.log_count},
+                      {"bytes", r.bytes},
+                      {"body", r.body}});
+    }
+    send_data(res, list);
+  });
   hook("GET", "/__dev/counters",
        [&s](const Json&, Response& res) { send_data(res, s.hooks.counters()); });
   hook("POST", "/__dev/counters/reset", [&s](const Json&, Response& res) {

@@ -525,6 +525,10 @@ class DeskAndOriginsTest(ServerCase):
         report = {"appVersion": "0.3.5", "logs": [{"level": "warn", "message": "x", "count": 1, "lastAt": "t"}],
                   "device": {}}
         self.assertEqual(self.server.desk("POST", "/api/client/reports", report, token=desk).json["success"], True)
+        self.assertEqual(self.server.desk("POST", "/api/client/reports", report).json["success"], True)
+        kept = self.server.call("desk", "GET", "/__dev/reports").json["data"]
+        self.assertEqual([(r["userId"] is None, r["logCount"], json.loads(r["body"])) for r in kept],
+                         [(False, 1, report), (True, 1, report)])
         big = json.dumps({"appVersion": "0.3.5", "logs": [], "device": {"pad": "x" * (16 * 1024 * 1024)}}).encode()
         too_big = self.server.desk("POST", "/api/client/reports", token=desk, data=big,
                                    headers={"Content-Type": "application/json"})
