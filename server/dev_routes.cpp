@@ -76,7 +76,7 @@ void set_latest(Services& s, const Json& body, Response& res) {
   if (body.contains("changelog")) doc["changelog"] = body["changelog"];
   if (body.contains("minVersion")) doc["minVersion"] = body["minVersion"];
   s.storage.put_document("latest", doc.dump());
-  send_data(res, doc);
+  send_data(res, std::move(doc));
 }
 
 }  // namespace
@@ -140,7 +140,7 @@ void add_dev_routes(httplib::Server& server, Services& s, Origin origin) {
                       {"bytes", r.bytes},
                       {"body", r.body}});
     }
-    send_data(res, list);
+    send_data(res, std::move(list));
   });
   hook("GET", "/__dev/counters",
        [&s](const Json&, Response& res) { send_data(res, s.hooks.counters()); });

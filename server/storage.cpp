@@ -422,6 +422,11 @@ Blob Storage::token_secret() {
   return secret;
 }
 
+std::uint64_t Storage::generation() {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::uint64_t>(sqlite3_total_changes64(db_));
+}
+
 bool Storage::is_empty() {
   std::lock_guard lock(mutex_);
   Stmt s(*statements_, "SELECT (SELECT COUNT(*) FROM users) + (SELECT COUNT(*) FROM songs)");

@@ -166,6 +166,8 @@ class Storage {
   // The per-database secret that signs tokens, made on first use.
   Blob token_secret();
   bool is_empty();
+  // Moves on with every row written, so answers built from the data can be kept until then.
+  std::uint64_t generation();
 
   // Documents: small JSON texts the seed writes and the services read (home cards, maps, ...).
   void put_document(const std::string& name, const std::string& json);

@@ -326,6 +326,12 @@ class SongTest(ServerCase):
                 second = self.server.site("POST", path, {"songId": song}, token=self.demo).json
                 self.assertNotEqual(first[flag], second[flag])
                 self.assertEqual(abs(first[count] - second[count]), 1)
+                # The list the liker reads (asked twice, so a kept answer exists) follows each toggle.
+                for _ in range(2):
+                    self.songs(token=self.demo)
+                    third = self.server.site("POST", path, {"songId": song}, token=self.demo).json
+                    listed = next(s for s in self.songs(token=self.demo)["items"] if s["songId"] == song)
+                    self.assertEqual((listed[flag], listed[count]), (third[flag], third[count]))
                 muted = self.server.site("POST", path, {"songId": song}, token=self.server.token("muted"))
                 self.assertEqual((muted.status, muted.json["message"]), (403, "你的社交功能已被限制"))
                 self.assertEqual(self.server.site("POST", path, {"songId": "nope"}, token=self.demo).status, 404)
