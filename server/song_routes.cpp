@@ -195,8 +195,9 @@ void set_cover(Services& s, const Request& req, Response& res) {
 
 void add_song_routes(httplib::Server& server, Services& s) {
   // The song list is what every player opens first and most often; building its JSON is most
-  // of its cost, so each viewer's pages are kept until the next write.
-  auto song_pages = std::make_shared<AnswerCache>(4096);
+  // of its cost, so each viewer's pages are kept until the next write (at most 512 pages, a few
+  // MiB).
+  auto song_pages = std::make_shared<AnswerCache>(512);
   server.Get("/api/harmonica/songs/paged", [&s, song_pages](const Request& req, Response& res) {
     const auto caller = site_caller(s, req, res);
     if (!caller) return;
