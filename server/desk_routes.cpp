@@ -98,9 +98,9 @@ void add_desk_routes(httplib::Server& server, Services& s) {
         !body->value("logs", Json()).is_array()) {
       return send_failure(res, 400, "上报内容无效");
     }
-    s.storage.add_report(user_id, (*body)["appVersion"].get<std::string>(),
-                         static_cast<std::int64_t>((*body)["logs"].size()),
-                         static_cast<std::int64_t>(req.body.size()), s.clock.now_ms());
+    s.storage.add_report({user_id, (*body)["appVersion"].get<std::string>(),
+                          static_cast<std::int64_t>((*body)["logs"].size()),
+                          static_cast<std::int64_t>(req.body.size()), s.clock.now_ms(), req.body});
     send_json(res, 200, {{"success", true}, {"message", "上报成功"}});
   });
 

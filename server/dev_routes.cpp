@@ -76,7 +76,7 @@ void set_latest(Services& s, const Json& body, Response& res) {
   if (body.contains("changelog")) doc["changelog"] = body["changelog"];
   if (body.contains("minVersion")) doc["minVersion"] = body["minVersion"];
   s.storage.put_document("latest", doc.dump());
-  send_data(res, doc);
+  send_data(res, std::move(doc));
 }
 
 }  // namespace
@@ -129,6 +129,18 @@ void add_dev_routes(httplib::Server& server, Services& s, Origin origin) {
   hook("DELETE", "/__dev/fault", [&s](const Json&, Response& res) {
     s.hooks.clear_faults();
     send_json(res, 200, {{"success", true}});
+  });
+  // The reports received so far, oldest first, each with the body as it arrived.
+  hook("GET", "/__dev/reports", [&s](const Json&, Response& res) {
+    Json list = Json::array();
+    for (const auto& r : s.storage.reports()) {
+      list.push_back({{"userId", r.user_id ? Json(*r.user_id) : Json()},
+                      {"appVersion", r.app_version},
+                      {"logCount", r.log_count},
+                      {"bytes", r.bytes},
+                      {"body", r.body}});
+    }
+    send_data(res, std::move(list));
   });
   hook("GET", "/__dev/counters",
        [&s](const Json&, Response& res) { send_data(res, s.hooks.counters()); });

@@ -15,13 +15,21 @@ std::optional<std::size_t> code_points(std::string_view text) {
 }  // namespace
 
 void send_json(httplib::Response& res, int status, const Json& body) {
-  res.status = status;
-  res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace),
-                  "application/json; charset=utf-8");
+  send_json_text(res, status, body.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-void send_data(httplib::Response& res, const Json& data) {
-  send_json(res, 200, {{"success", true}, {"data", data}});
+void send_json_text(httplib::Response& res, int status, std::string text) {
+  res.status = status;
+  res.set_content(std::move(text), "application/json; charset=utf-8");
+}
+
+// The answer is moved into the envelope: a song page is a tree of a few hundred values, and
+// copying it was a good part of what the answer cost.
+void send_data(httplib::Response& res, Json data) {
+  Json body = Json::object();
+  body["success"] = true;
+  body["data"] = std::move(data);
+  send_json(res, 200, body);
 }
 
 void send_failure(httplib::Response& res, int status, const std::string& message,

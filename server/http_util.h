@@ -13,8 +13,10 @@ namespace korrin::server {
 using Json = nlohmann::json;
 
 void send_json(httplib::Response& res, int status, const Json& body);
+// A JSON text already serialised (a kept answer).
+void send_json_text(httplib::Response& res, int status, std::string text);
 // {"success":true,"data":data}
-void send_data(httplib::Response& res, const Json& data);
+void send_data(httplib::Response& res, Json data);
 // {"success":false,"message":...} plus "error" and "code" when given.
 void send_failure(httplib::Response& res, int status, const std::string& message,
                   const std::string& error = "", const std::string& code = "");

@@ -78,7 +78,7 @@ void query_status(Services& s, const Request& req, Response& res) {
                {"refunded_now", q.refunded_now},
                {"free_remaining", free_remaining(s, *user)}};
   if (q.status == "pending") data["queue_pos"] = 1;
-  send_data(res, data);
+  send_data(res, std::move(data));
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void add_record_routes(httplib::Server& server, Services& s) {
   server.Get("/api/wiki/hero-avatars", [&s](const Request&, Response& res) {
     Json map = Json::object();
     for (const auto& [name, path] : operators()) map[name] = s.pic_url(path);
-    send_data(res, map);
+    send_data(res, std::move(map));
   });
 }
 

@@ -1,6 +1,8 @@
 // Songs, likes, favourites, comments, uploads and covers of the main site.
 #include <array>
+#include <memory>
 
+#include "answer_cache.h"
 #include "auth.h"
 #include "common/utf8.h"
 #include "crypto.h"
@@ -21,11 +23,12 @@ constexpr std::size_t kCoverLimit = 5 * 1024 * 1024;
 Json song_page_json(const SongPage& page, std::int64_t number, std::int64_t limit, Services& s) {
   Json items = Json::array();
   for (const auto& song : page.items) items.push_back(song_json(song, s));
-  return {{"items", items},
-          {"page", number},
-          {"limit", limit},
-          {"total", page.total},
-          {"totalPages", (page.total + limit - 1) / limit}};
+  Json out = {{"page", number},
+              {"limit", limit},
+              {"total", page.total},
+              {"totalPages", (page.total + limit - 1) / limit}};
+  out["items"] = std::move(items);
+  return out;
 }
 
 bool visible(const Song& song) {
@@ -191,7 +194,11 @@ void set_cover(Services& s, const Request& req, Response& res) {
 }  // namespace
 
 void add_song_routes(httplib::Server& server, Services& s) {
-  server.Get("/api/harmonica/songs/paged", [&s](const Request& req, Response& res) {
+  // The song list is what every player opens first and most often; building its JSON is most
+  // of its cost, so each viewer's pages are kept until the next write (at most 512 pages, a few
+  // MiB).
+  auto song_pages = std::make_shared<AnswerCache>(512);
+  server.Get("/api/harmonica/songs/paged", [&s, song_pages](const Request& req, Response& res) {
     const auto caller = site_caller(s, req, res);
     if (!caller) return;
     SongQuery q;
@@ -212,7 +219,13 @@ void add_song_routes(httplib::Server& server, Services& s) {
     q.favorites = req.get_param_value("favorites") == "1";
     q.official = req.get_param_value("official") == "1";
     q.text = cut(trim(req.get_param_value("q")), 40);
+    const std::string key = Json::array({q.viewer_id, q.page, q.limit, q.sort, q.difficulties,
+                                         q.favorites, q.official, q.text})
+                                .dump();
+    const std::uint64_t generation = s.storage.generation();
+    if (auto kept = song_pages->find(key, generation)) return send_json_text(res, 200, *kept);
     send_data(res, song_page_json(s.storage.songs(q), q.page, q.limit, s));
+    song_pages->keep(key, generation, res.body);
   });
 
   server.Get("/api/harmonica/mine", [&s](const Request& req, Response& res) {

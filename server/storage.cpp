@@ -68,6 +68,8 @@ CREATE TABLE reports (id INTEGER PRIMARY KEY, user_id INTEGER REFERENCES users(i
   app_version TEXT NOT NULL, log_count INTEGER NOT NULL, bytes INTEGER NOT NULL,
   received_ms INTEGER NOT NULL);
 )sql",
+    // Reports keep what was sent, so a developer can read them.
+    "ALTER TABLE reports ADD COLUMN body TEXT NOT NULL DEFAULT '';",
 };
 
 [[noreturn]] void fail(sqlite3* db, const char* what) {
@@ -418,6 +420,11 @@ Blob Storage::token_secret() {
       .run();
   tx.commit();
   return secret;
+}
+
+std::uint64_t Storage::generation() {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::uint64_t>(sqlite3_total_changes64(db_));
 }
 
 bool Storage::is_empty() {
@@ -1087,18 +1094,30 @@ int Storage::free_queries_used(std::int64_t user_id, const std::string& day) {
   return s.bind(1, user_id).bind(2, day).step() ? static_cast<int>(s.i64(0)) : 0;
 }
 
-void Storage::add_report(std::optional<std::int64_t> user_id, const std::string& app_version,
-                         std::int64_t log_count, std::int64_t bytes, std::int64_t now_ms) {
+void Storage::add_report(const Report& report) {
   std::lock_guard lock(mutex_);
   Stmt(*statements_,
-       "INSERT INTO reports (user_id, app_version, log_count, bytes, received_ms) "
-       "VALUES (?1, ?2, ?3, ?4, ?5)")
-      .bind(1, user_id)
-      .bind(2, app_version)
-      .bind(3, log_count)
-      .bind(4, bytes)
-      .bind(5, now_ms)
+       "INSERT INTO reports (user_id, app_version, log_count, bytes, received_ms, body) "
+       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+      .bind(1, report.user_id)
+      .bind(2, report.app_version)
+      .bind(3, report.log_count)
+      .bind(4, report.bytes)
+      .bind(5, report.received_ms)
+      .bind(6, report.body)
       .run();
+}
+
+std::vector<Report> Storage::reports() {
+  std::lock_guard lock(mutex_);
+  Stmt s(
+      *statements_,
+      "SELECT user_id, app_version, log_count, bytes, received_ms, body FROM reports ORDER BY id");
+  std::vector<Report> out;
+  while (s.step()) {
+    out.push_back({s.opt_i64(0), s.text(1), s.i64(2), s.i64(3), s.i64(4), s.text(5)});
+  }
+  return out;
 }
 
 }  // namespace korrin::server

@@ -143,6 +143,13 @@ struct QueryStartResult {
   bool free = false;
 };
 
+struct Report {
+  std::optional<std::int64_t> user_id;  // none for a report sent without signing in
+  std::string app_version;
+  std::int64_t log_count = 0, bytes = 0, received_ms = 0;
+  std::string body;  // the JSON text as received
+};
+
 struct Asset {
   std::string content_type;
   Blob data;
@@ -159,6 +166,8 @@ class Storage {
   // The per-database secret that signs tokens, made on first use.
   Blob token_secret();
   bool is_empty();
+  // Moves on with every row written, so answers built from the data can be kept until then.
+  std::uint64_t generation();
 
   // Documents: small JSON texts the seed writes and the services read (home cards, maps, ...).
   void put_document(const std::string& name, const std::string& json);
@@ -231,8 +240,8 @@ class Storage {
                                    bool refund);
   int free_queries_used(std::int64_t user_id, const std::string& day);
 
-  void add_report(std::optional<std::int64_t> user_id, const std::string& app_version,
-                  std::int64_t log_count, std::int64_t bytes, std::int64_t now_ms);
+  void add_report(const Report& report);
+  std::vector<Report> reports();
 
  private:
   void migrate();

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The program against korrin-server: the site bridge answers from the server, and a player signs
 in through the authorisation form that the system browser shows, after which the pages reach the
-main site and no file holds the desk token in the clear.
+main site, the sign-in survives a restart through the Secret Service and no file holds the desk
+token in the clear; a token older versions left in local storage moves into the Secret Service;
+the log report reaches the server, redacted.
 
 Run inside a session bus of its own (dbus-run-session), which the test gives a keyring.
 Usage: online_e2e.py PROGRAM CLI SERVER TLS_DIR
@@ -15,6 +17,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell", "desktop"))
 import desktop_e2e  # noqa: E402
@@ -42,8 +45,23 @@ open(sys.argv[4], "w").write(url)
 '''
 
 
+def post_json(url, body):
+    request = urllib.request.Request(url, data=json.dumps(body).encode(), method="POST",
+                                     headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=10) as answer:
+        return json.load(answer)
+
+
+def get_json(url):
+    with urllib.request.urlopen(url, timeout=10) as answer:
+        return json.load(answer)
+
+
 class OnlineDriver(Driver):
     """The program on the test's own session bus, so it reaches the test's Secret Service."""
+
+    def __init__(self, desktop):
+        super().__init__(desktop, bus=False)
 
     def call_async(self, body):
         """Runs `body` as an async function in the page; its result, or {"error": text}."""
@@ -144,6 +162,32 @@ class OnlineTest(unittest.TestCase):
         self.addCleanup(keyring.close)
         return desktop
 
+    def restart(self, driver, desktop):
+        driver.quit()
+        wait_for(lambda: not desktop_e2e.program_running(), what="the program to end")
+        driver = OnlineDriver(desktop)
+        driver.open("index.html")
+        return driver
+
+    def keyring_token(self, desktop):
+        found = subprocess.run(["secret-tool", "lookup", "name", "desk_user_token"], env=desktop.env,
+                               capture_output=True, text=True, timeout=30)
+        return found.stdout.strip()
+
+    def wait_signed_in_as_developer(self, driver):
+        driver.wait_run("return [...document.querySelectorAll('button')].some(b => b.textContent.trim() === '小工具')",
+                        "the developer pages")
+
+    def assert_no_file_holds(self, desktop, token):
+        for folder, _, files in os.walk(desktop.root):
+            for name in files:
+                path = os.path.join(folder, name)
+                try:
+                    with open(path, "rb") as file:
+                        self.assertNotIn(token.encode(), file.read(), path)
+                except OSError:
+                    pass
+
     def test_the_bridge_answers_from_the_server(self):
         env = dict(os.environ, KORRIN_DEV_ORIGINS=json.dumps(self.server.origins),
                    XDG_DATA_HOME=os.path.join(self.root, "data"))
@@ -168,9 +212,9 @@ class OnlineTest(unittest.TestCase):
             self.assertRegex(token, r"^eyJ[\w-]{5,}\.[\w-]{8,}\.[\w-]{8,}$")
             stored = driver.run("return Object.keys(localStorage).map(k => localStorage.getItem(k)).join('\\n')")
             self.assertNotIn(token, stored)
+            self.assertEqual(self.keyring_token(desktop), token)
             # Signed in as the developer account: its pages show.
-            driver.wait_run("return [...document.querySelectorAll('button')].some(b => b.textContent.trim() === '小工具')",
-                            "the developer pages")
+            self.wait_signed_in_as_developer(driver)
             # A page reaches the main site through the bridge with the site token.
             site = driver.call_async(
                 "const desk = window.__KORRIN_SETTINGS__.deskBase;"
@@ -181,18 +225,51 @@ class OnlineTest(unittest.TestCase):
                 "  path: '/api/harmonica/songs/paged?page=1&limit=20', body: null});")
             self.assertEqual(site["status"], 200, site)
             self.assertGreater(len(json.loads(site["body"])["data"]["items"]), 0)
+            # After a restart the account comes back from the Secret Service.
+            driver = self.restart(driver, desktop)
+            self.wait_signed_in_as_developer(driver)
+            self.assertEqual(driver.call("desk_token_get"), token)
         finally:
             driver.quit()
         wait_for(lambda: not desktop_e2e.program_running(), what="the program to end")
-        # Nothing on disk holds the token in the clear.
-        for folder, _, files in os.walk(desktop.root):
-            for name in files:
-                path = os.path.join(folder, name)
-                try:
-                    with open(path, "rb") as file:
-                        self.assertNotIn(token.encode(), file.read(), path)
-                except OSError:
-                    pass
+        self.assert_no_file_holds(desktop, token)
+
+    def test_a_legacy_token_moves_to_the_keyring_and_the_log_report_reaches_the_server(self):
+        desktop = self.start_desktop()
+        token = post_json(self.server.origins["desk"] + "/__dev/token", {"account": DEV_ACCOUNT})
+        token = token["data"]["token"]
+        driver = OnlineDriver(desktop)
+        try:
+            driver.open("index.html")
+            driver.run(f"localStorage.setItem('desk_user_token', {json.dumps(token)})")
+            driver = self.restart(driver, desktop)
+            self.wait_signed_in_as_developer(driver)
+            self.assertIsNone(driver.run("return localStorage.getItem('desk_user_token')"))
+            self.assertEqual(self.keyring_token(desktop), token)
+
+            # An error that quotes the token and a JSON member named token: both leave redacted.
+            driver.run(f"console.error('report check: ' + {json.dumps(token)});"
+                       "console.warn('report check', JSON.stringify({token: 'member-secret-1234'}));")
+            driver.wait_run("return (localStorage.getItem('korrin.clientLogs.v1') || '').includes('report check')",
+                            "the log store")
+            driver.choose_page("settings")
+            driver.click_text("上报日志")
+            driver.wait_run("return document.body.textContent.includes('已上报')", "the report notice")
+            reports = get_json(self.server.origins["desk"] + "/__dev/reports")["data"]
+            self.assertEqual(len(reports), 1)
+            self.assertIsNotNone(reports[0]["userId"])
+            body = json.loads(reports[0]["body"])
+            messages = [entry["message"] for entry in body["logs"]]
+            self.assertTrue(any(m.startswith("report check") for m in messages), messages)
+            self.assertNotIn(token, reports[0]["body"])
+            self.assertNotIn("member-secret-1234", reports[0]["body"])
+            self.assertTrue(body["appVersion"] and body["device"])
+            # The sent entries left the store.
+            self.assertNotIn("report check", driver.run("return localStorage.getItem('korrin.clientLogs.v1') || ''"))
+        finally:
+            driver.quit()
+        wait_for(lambda: not desktop_e2e.program_running(), what="the program to end")
+        self.assert_no_file_holds(desktop, token)
 
 if __name__ == "__main__":
     desktop_e2e.PROGRAM = os.path.abspath(sys.argv.pop(1))

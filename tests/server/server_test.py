@@ -326,6 +326,12 @@ class SongTest(ServerCase):
                 second = self.server.site("POST", path, {"songId": song}, token=self.demo).json
                 self.assertNotEqual(first[flag], second[flag])
                 self.assertEqual(abs(first[count] - second[count]), 1)
+                # The list the liker reads (asked twice, so a kept answer exists) follows each toggle.
+                for _ in range(2):
+                    self.songs(token=self.demo)
+                    third = self.server.site("POST", path, {"songId": song}, token=self.demo).json
+                    listed = next(s for s in self.songs(token=self.demo)["items"] if s["songId"] == song)
+                    self.assertEqual((listed[flag], listed[count]), (third[flag], third[count]))
                 muted = self.server.site("POST", path, {"songId": song}, token=self.server.token("muted"))
                 self.assertEqual((muted.status, muted.json["message"]), (403, "你的社交功能已被限制"))
                 self.assertEqual(self.server.site("POST", path, {"songId": "nope"}, token=self.demo).status, 404)
@@ -525,6 +531,10 @@ class DeskAndOriginsTest(ServerCase):
         report = {"appVersion": "0.3.5", "logs": [{"level": "warn", "message": "x", "count": 1, "lastAt": "t"}],
                   "device": {}}
         self.assertEqual(self.server.desk("POST", "/api/client/reports", report, token=desk).json["success"], True)
+        self.assertEqual(self.server.desk("POST", "/api/client/reports", report).json["success"], True)
+        kept = self.server.call("desk", "GET", "/__dev/reports").json["data"]
+        self.assertEqual([(r["userId"] is None, r["logCount"], json.loads(r["body"])) for r in kept],
+                         [(False, 1, report), (True, 1, report)])
         big = json.dumps({"appVersion": "0.3.5", "logs": [], "device": {"pad": "x" * (16 * 1024 * 1024)}}).encode()
         too_big = self.server.desk("POST", "/api/client/reports", token=desk, data=big,
                                    headers={"Content-Type": "application/json"})
