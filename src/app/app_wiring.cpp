@@ -47,11 +47,13 @@ void wire_application(shell::StateRegistry& state, shell::CommandRegistry& comma
 
   client_env::register_client_environment_command(commands, client_env::collect_this_machine);
 
-  // An update never quits over an open editor: closing it asks about unsaved work first.
+  // An update never quits over an open editor: closing it asks about unsaved work first, and the
+  // user has a minute to answer.
   app_update::register_app_update_commands(
-      commands, {[&windows = platform.windows]() -> std::optional<std::string> {
-                   if (!windows.find(shell::kEditorWindow)) return std::nullopt;
-                   return "请先关闭制作曲谱窗口后再更新";
+      commands, {[&editor]() -> std::optional<std::string> {
+                   auto closed = editor.close_before_quit(std::chrono::minutes(1));
+                   if (closed) return std::nullopt;
+                   return closed.error();
                  },
                  [&state, &bubbles] {
                    state.get<ingame::PlayControl>().stop_requested = true;

@@ -6,6 +6,7 @@
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "platform/timing.h"
 #include "platform/x11/x11_input.h"
 #include "shell/app_identity.h"
+#include "shell/app_version.h"
 #include "shell/asset_scope.h"
 #include "shell/dispatcher.h"
 #include "shell/event_bus.h"
@@ -100,6 +102,13 @@ int main(int argc, char** argv) {
     }
   }
   if (automation_labels.empty()) automation_labels.emplace_back(shell::kMainWindow);
+  const std::string app_version = shell::read_app_version(platform::executable_dir());
+  // "--version" prints the running version, so an installation can be asked which one it has.
+  if (std::find(arguments.begin(), arguments.end(), std::string_view("--version")) !=
+      arguments.end()) {
+    std::printf("%s\n", app_version.c_str());
+    return 0;
+  }
 
   gtk_init(&argc, &argv);
   gtkp::mark_main_thread();
@@ -170,7 +179,7 @@ int main(int argc, char** argv) {
   };
 
   gtkp::GtkWindowHost host(std::move(callbacks), data_dir / "webview",
-                           shell::page_settings_script(), automation);
+                           shell::page_settings_script(app_version), automation);
   host_ptr = &host;
   platform::linux_desktop::GioSystem system;
   auto input = platform::X11Input::open();
@@ -183,8 +192,11 @@ int main(int argc, char** argv) {
   state_ptr = &state;
   app::wire_application(state, commands, {host, system, **input, clock}, events,
                         {data_dir, [&claim] {
+                           // The loop ends after this call: leaving it still delivers the
+                           // command's answer while the workers are joined, then stops and joins
+                           // the performance, and main returns 0.
                            claim.release();
-                           std::_Exit(0);
+                           gtkp::post_to_main(gtk_main_quit);
                          }});
   dispatcher = std::make_unique<shell::Dispatcher>(commands, events, workers, gtkp::post_to_main);
   events.subscribe([&host](const std::string& name, const Json& payload) {

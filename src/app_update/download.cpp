@@ -115,8 +115,9 @@ class Transfer {
     auto dir = UpdateDir::open(env_.cache_home);
     if (!dir) return fail(dir.error());
     dir_.emplace(std::move(*dir));
+    // Executable by its owner only: upgrader runs the installer itself once its digest matches.
     fd_ = ::openat(dir_->fd(), temporary_name_.c_str(),
-                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
     if (fd_ < 0) return fail(kSaveFailed + std::string(std::strerror(errno)));
     if (!digest_ || EVP_DigestInit_ex(digest_.get(), EVP_sha256(), nullptr) != 1)
       return fail(kSaveFailed + std::string("SHA-256"));

@@ -41,11 +41,28 @@ Status EditorWindow::open(const EditorWindowRequest& request, EventSink& events)
     return ok_status();
   }
 
-  for (int check = 1; host_.find(shell::kEditorWindow); ++check) {
-    if (check == kCloseChecks) return Error{kEditorNotClosed};
+  if (!gone_within(kCloseChecks)) return Error{kEditorNotClosed};
+  return create(local_id);
+}
+
+Status EditorWindow::close_before_quit(std::chrono::milliseconds patience) {
+  auto existing = host_.find(shell::kEditorWindow);
+  if (!existing) return ok_status();
+  (void)existing->unminimize();
+  (void)existing->show();
+  (void)existing->focus();
+  const bool asked = existing->close().ok();
+  existing.reset();
+  if (!asked || !gone_within(patience / kCloseCheckInterval)) return Error{kCloseEditorFirst};
+  return ok_status();
+}
+
+bool EditorWindow::gone_within(long checks) {
+  for (long check = 1; host_.find(shell::kEditorWindow); ++check) {
+    if (check >= checks) return false;
     sleep_(kCloseCheckInterval);
   }
-  return create(local_id);
+  return true;
 }
 
 bool EditorWindow::ask_before_close(EventSink& events) {

@@ -20,6 +20,7 @@ inline constexpr const char* kEditorNotClosed = "编辑器尚未关闭";
 // Sent to the editor page when its window is to close while the page holds unsaved changes: the
 // page asks its question and closes itself if the user agrees.
 inline constexpr const char* kCloseRequestedEvent = "score-editor-close-requested";
+inline constexpr const char* kCloseEditorFirst = "请先关闭制作曲谱窗口后再更新";
 
 struct EditorWindowRequest {
   std::optional<std::string> local_id;
@@ -42,8 +43,15 @@ class EditorWindow {
   // stay; without them, or when the page never reported, it may close at once.
   bool ask_before_close(EventSink& events);
 
+  // Before the program quits for an update: asks an open editor to close as the user would, so
+  // its question about unsaved work runs, and waits up to `patience` for it to be gone. Refused
+  // while the user keeps editing.
+  Status close_before_quit(std::chrono::milliseconds patience);
+
  private:
   Status create(const std::string& local_id);
+  // Whether the editor window is gone within `checks` looks.
+  bool gone_within(long checks);
 
   platform::WindowHost& host_;
   Sleep sleep_;

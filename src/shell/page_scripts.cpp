@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "common/site_settings.h"
-#include "shell/app_identity.h"
 
 namespace korrin::shell {
 namespace {
@@ -90,12 +89,12 @@ const std::string& editor_key_script() {
   return script;
 }
 
-std::string page_settings_script() {
+std::string page_settings_script(const std::string& app_version) {
   const SiteSettings& settings = site_settings();
   const nlohmann::json values = {
       {"siteBase", settings.site_base},   {"deskBase", settings.desk_base},
       {"dailyBase", settings.daily_base}, {"picBase", settings.pic_base},
-      {"devSsid", settings.dev_ssid},     {"appVersion", kAppVersion}};
+      {"devSsid", settings.dev_ssid},     {"appVersion", app_version}};
   return "window.__KORRIN_SETTINGS__ = Object.freeze(" + values.dump() + ");";
 }
 

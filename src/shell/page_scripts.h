@@ -13,7 +13,7 @@ const std::string& main_lock_script();
 const std::string& editor_key_script();
 
 // Defines `window.__KORRIN_SETTINGS__`: the service addresses, the developer account and the
-// program's version, as this build was configured.
-std::string page_settings_script();
+// running version `app_version`, as this build was configured.
+std::string page_settings_script(const std::string& app_version);
 
 }  // namespace korrin::shell

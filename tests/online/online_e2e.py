@@ -73,12 +73,13 @@ class OnlineDriver(Driver):
 class Server:
     """korrin-server on free ports with a database of its own and the test hooks."""
 
-    def __init__(self, root):
+    def __init__(self, root, *options):
+        """`options`: further korrin-server options."""
         ports_file = os.path.join(root, "ports.json")
         self.process = subprocess.Popen(
             [SERVER, "--site-port", "0", "--desk-port", "0", "--daily-port", "0", "--pic-port", "0",
              "--dl-port", "0", "--data", os.path.join(root, "server.db"), "--seed", "--test-hooks",
-             "--tls-dir", TLS_DIR, "--ports-file", ports_file],
+             "--tls-dir", TLS_DIR, "--ports-file", ports_file, *options],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.ports = wait_for(lambda: desktop_e2e.read_json(ports_file), timeout=30, what="korrin-server")
         self.origins = {name: f"http://127.0.0.1:{port}" for name, port in self.ports.items()}

@@ -108,5 +108,30 @@ TEST(EditorWindow, CreationFailureCarriesTheSystemText) {
   EXPECT_EQ(f.editor.open({"a", false}, f.sink).error(), "打开制作窗口失败: no display");
 }
 
+TEST(EditorWindow, AnUpdateAsksTheEditorToCloseAndIsRefusedWhileItStays) {
+  struct Case {
+    const char* name;
+    bool open;
+    std::optional<std::string> close_failure;
+    bool closes;
+  };
+  for (const Case& c : std::vector<Case>{{"no editor", false, std::nullopt, true},
+                                         {"the editor closes", true, std::nullopt, true},
+                                         {"the user keeps editing", true, "kept", false}}) {
+    Fixture f;
+    if (c.open) {
+      ASSERT_TRUE(f.editor.open({"a", false}, f.sink).ok());
+      f.host.fake("score-editor")->fail_close(c.close_failure);
+    }
+    const Status closed = f.editor.close_before_quit(std::chrono::seconds(1));
+    EXPECT_EQ(closed.ok(), c.closes) << c.name;
+    if (!c.closes) {
+      EXPECT_EQ(closed.error(), "请先关闭制作曲谱窗口后再更新") << c.name;
+      EXPECT_EQ(f.host.fake("score-editor")->focus_count(), 1) << c.name;
+    }
+    EXPECT_EQ(f.host.find("score-editor") == nullptr, c.closes) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace korrin::score_editor

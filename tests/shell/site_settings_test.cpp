@@ -41,7 +41,7 @@ TEST(SiteSettings, BadDevOriginsAreRefusedWhole) {
 }
 
 TEST(SiteSettings, PagesGetTheSettingsAsFrozenData) {
-  const std::string script = shell::page_settings_script();
+  const std::string script = shell::page_settings_script("0.3.5");
   EXPECT_EQ(script.rfind("window.__KORRIN_SETTINGS__ = Object.freeze({", 0), 0u) << script;
   EXPECT_NE(script.find("\"siteBase\":\"" + site_settings().site_base + "\""), std::string::npos);
   EXPECT_NE(script.find("\"appVersion\":\"0.3.5\""), std::string::npos);

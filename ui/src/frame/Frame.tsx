@@ -6,6 +6,8 @@ import { AlertDialog } from '../features/notices/AlertDialog';
 import { Notices } from '../features/notices/Notices';
 import { useStore } from '../lib/store';
 import { HomePage } from '../pages/HomePage';
+import { UpdateProvider } from '../update/UpdateContext';
+import { UpdatePrompt } from '../update/UpdatePrompt';
 import { NavColumn } from './NavColumn';
 import type { PageId } from './pages';
 import { FADE_MS, guardDeveloperPages, pageStore } from './pageSwitch';
@@ -54,24 +56,27 @@ export function Frame() {
 
   const Page = shown === 'home' ? HomePage : LAZY_PAGES[shown];
   return (
-    <div
-      className={`flex h-full flex-col overflow-hidden border-line bg-canvas text-ink ${fullScreen ? '' : 'rounded-[1.5rem] border'}`}
-    >
-      <TitleBar pinOffered={developer} />
-      <div className="flex min-h-0 flex-1">
-        <NavColumn developer={developer} />
-        <main
-          className="min-w-0 flex-1 overflow-y-auto px-8 py-7 transition-opacity ease-out"
-          style={{ opacity: fading ? 0 : 1, transitionDuration: `${FADE_MS}ms` }}
-        >
-          <Suspense fallback={null}>
-            <Page />
-          </Suspense>
-        </main>
+    <UpdateProvider>
+      <div
+        className={`flex h-full flex-col overflow-hidden border-line bg-canvas text-ink ${fullScreen ? '' : 'rounded-[1.5rem] border'}`}
+      >
+        <TitleBar pinOffered={developer} />
+        <div className="flex min-h-0 flex-1">
+          <NavColumn developer={developer} />
+          <main
+            className="min-w-0 flex-1 overflow-y-auto px-8 py-7 transition-opacity ease-out"
+            style={{ opacity: fading ? 0 : 1, transitionDuration: `${FADE_MS}ms` }}
+          >
+            <Suspense fallback={null}>
+              <Page />
+            </Suspense>
+          </main>
+        </div>
+        <Notices />
+        <AlertDialog />
+        <LoginFallbackDialog />
+        <UpdatePrompt />
       </div>
-      <Notices />
-      <AlertDialog />
-      <LoginFallbackDialog />
-    </div>
+    </UpdateProvider>
   );
 }

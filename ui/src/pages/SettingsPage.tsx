@@ -12,6 +12,7 @@ import type { Theme } from '../features/theme/theme';
 import { sendReport } from '../report/device';
 import { settings } from '../site/config';
 import { openWebAddress } from '../system';
+import { useUpdate } from '../update/UpdateContext';
 
 function AccountCard() {
   const account = useAccount();
@@ -116,6 +117,26 @@ function ReportCard() {
   );
 }
 
+// "检查更新" ignores the snooze; what it finds shows as the prompt or as a notice.
+function VersionCard() {
+  const { checker, state } = useUpdate();
+  const check = async () => {
+    const outcome = await checker.checkFromSettings();
+    if (outcome) notify(outcome === '检查更新失败' ? 'error' : 'success', outcome);
+  };
+  return (
+    <Card className="flex items-center justify-between gap-4">
+      <div>
+        <h2 className="text-[15px] font-semibold">版本</h2>
+        <p className="mt-1 text-sm text-muted">{settings.appVersion}</p>
+      </div>
+      <Button disabled={state.settingsChecking} onClick={() => void check()}>
+        {state.settingsChecking ? '检查中…' : '检查更新'}
+      </Button>
+    </Card>
+  );
+}
+
 export default function SettingsPage() {
   return (
     <div className="mx-auto max-w-2xl space-y-4">
@@ -123,7 +144,7 @@ export default function SettingsPage() {
       <AccountCard />
       <AppearanceCard />
       <ReportCard />
-      <footer className="pt-2 text-center text-xs text-faint">版本 {settings.appVersion}</footer>
+      <VersionCard />
     </div>
   );
 }
