@@ -85,6 +85,11 @@ class Server:
         self.origins = {name: f"http://127.0.0.1:{port}" for name, port in self.ports.items()}
         self.origins["download"] = f"https://127.0.0.1:{self.ports['download']}"
 
+    def set_latest(self, **fields):
+        """Sets what the desk service answers as the latest version ("version", "changelog",
+        "minVersion")."""
+        post_json(self.origins["desk"] + "/__dev/latest", fields)
+
     def close(self):
         self.process.terminate()
         self.process.wait(timeout=10)
@@ -140,6 +145,8 @@ def start_session(test, prefix, driver_class=OnlineDriver):
     test.addCleanup(shutil.rmtree, test.root, ignore_errors=True)
     test.server = Server(test.root)
     test.addCleanup(test.server.close)
+    # The seeded latest version is newer than the program; its prompt would cover the page.
+    test.server.set_latest(version="0.0.1")
     test.desktop = Desktop()
     test.addCleanup(test.desktop.close)
     test.desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps(test.server.origins)

@@ -13,7 +13,6 @@ import sys
 import tempfile
 import time
 import unittest
-import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "shell", "desktop"))
@@ -59,10 +58,7 @@ class UpdateThroughTheWindow(unittest.TestCase):
         latest = release(NEW, os.path.join(root, "new"))
         server = online_e2e.Server(root, "--installer", latest["file"])
         self.addCleanup(server.close)
-        hook = urllib.request.Request(f"{server.origins['desk']}/__dev/latest", method="POST",
-                                      data=json.dumps({"version": NEW, "changelog": "更快\n更稳"}).encode(),
-                                      headers={"Content-Type": "application/json"})
-        urllib.request.urlopen(hook, timeout=10).read()
+        server.set_latest(version=NEW, changelog="更快\n更稳")
         desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps(server.origins)
 
         desktop_e2e.PROGRAM = program
