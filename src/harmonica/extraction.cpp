@@ -94,10 +94,9 @@ class Timeline {
   void place_from_top(Entry moving) {
     const std::size_t n = heap_.size();
     std::size_t i = 0;
-    while (true) {
-      std::size_t child = 2 * i + 1;
-      if (child >= n) break;
-      if (child + 1 < n && heap_[child + 1].order < heap_[child].order) ++child;
+    for (std::size_t child = 1; child < n; child = 2 * i + 1) {
+      // The smaller child without a branch: which one it is cannot be predicted.
+      child += child + 1 < n && heap_[child + 1].order < heap_[child].order;
       if (moving.order <= heap_[child].order) break;
       heap_[i] = heap_[child];
       i = child;
