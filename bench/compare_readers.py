@@ -10,6 +10,7 @@ process, start-up, file reading and output included. The rounds alternate the re
 machine slows them alike; the figure of each reader is the median over the rounds."""
 import argparse
 import json
+import os
 import pathlib
 import re
 import statistics
@@ -57,12 +58,15 @@ def analyze_process_ms(build, score):
 def compare_speed(build, score, rounds):
     entries = readers(build, score)
     runs = {name: [] for name, _, _ in entries}
+    our_cpu = []
     analyze_runs = []
     counts = {}
     for r in range(rounds):
         for name, command, _ in entries:
             result = timed(command)
             runs[name].append(result["median_ms"])
+            if "cpu_ms" in result:
+                our_cpu.append(result["cpu_ms"])
             counts[name] = result.get("notes", result.get("count"))
         analyze_runs.append(analyze_process_ms(build, score))
         print(f"  round {r + 1}/{rounds}: " +
@@ -86,6 +90,9 @@ def compare_speed(build, score, rounds):
     verdict = "met" if mb_per_s >= TARGET_MB_PER_S else "MISSED"
     missed += verdict == "MISSED"
     print(f"\nOur read + extraction: {mb_per_s:.0f} MB/s (target >= {TARGET_MB_PER_S})  {verdict}")
+    cpu = statistics.median(our_cpu)
+    print(f"  on its CPU time ({cpu:.2f} ms, what a busy machine does not lengthen): "
+          f"{size / 1e6 / (cpu / 1000):.0f} MB/s; load average {os.getloadavg()[0]:.2f}")
 
     analyze = statistics.median(analyze_runs)
     print(f"\nWhole process `korrin-cli analyze`: {analyze:.2f} ms, {size / 1e6 / (analyze / 1000):.0f} "

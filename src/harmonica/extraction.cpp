@@ -94,10 +94,9 @@ class Timeline {
   void place_from_top(Entry moving) {
     const std::size_t n = heap_.size();
     std::size_t i = 0;
-    while (true) {
-      std::size_t child = 2 * i + 1;
-      if (child >= n) break;
-      if (child + 1 < n && heap_[child + 1].order < heap_[child].order) ++child;
+    for (std::size_t child = 1; child < n; child = 2 * i + 1) {
+      // The smaller child without a branch: which one it is cannot be predicted.
+      child += child + 1 < n && heap_[child + 1].order < heap_[child].order;
       if (moving.order <= heap_[child].order) break;
       heap_[i] = heap_[child];
       i = child;
@@ -134,8 +133,9 @@ class OpenNotes {
 
   // Pops the most recent open note of the voice key; false when none is open.
   bool pop(std::uint32_t voice_key, Open& out) {
-    std::int32_t& head = slot(voice_key);
-    if (head < 0) return false;
+    std::int32_t* found = find(voice_key);
+    if (!found || *found < 0) return false;
+    std::int32_t& head = *found;
     const std::int32_t entry = head;
     out = pool_[static_cast<std::size_t>(entry)];
     head = out.below;
@@ -165,6 +165,14 @@ class OpenNotes {
     std::int32_t head = -1;
   };
 
+  // The stack head of a key that has been pushed before, or null; never inserts.
+  std::int32_t* find(std::uint32_t key) {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = hash(key);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].key == key) return &slots_[i].head;
+      if (slots_[i].key == kEmpty) return nullptr;
+    }
+  }
   std::int32_t& slot(std::uint32_t key) {
     if ((used_ + 1) * 2 > slots_.size()) grow();
     for (std::size_t i = hash(key);; i = (i + 1) & (slots_.size() - 1)) {

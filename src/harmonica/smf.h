@@ -79,17 +79,49 @@ struct Layout {
 
 Result<Layout> read_layout(Bytes bytes);
 
+// Number of data bytes that follow a channel status byte.
+inline int channel_data_length(std::uint8_t status) {
+  const std::uint8_t type = status & 0xF0;
+  return (type == 0xC0 || type == 0xD0) ? 1 : 2;
+}
+
 class TrackReader {
  public:
   TrackReader(Bytes data, std::size_t file_offset) : data_(data), base_(file_offset) {}
 
   // Decodes the next event into `event`. Returns false at the end of the track, or on a
   // malformed event, in which case error() describes it.
-  bool next(Event& event);
+  bool next(Event& event) {
+    // Most events of a score are two-byte channel messages after a delta of one or two bytes.
+    // Those are decoded here, inline in the caller's loop; everything else (and every error)
+    // goes the general way.
+    if (!ended_ && data_.size() - pos_ >= 5) {
+      const std::uint8_t* p = data_.data() + pos_;
+      const bool long_delta = p[0] & 0x80;
+      const std::uint32_t delta = long_delta ? (p[0] & 0x7Fu) << 7 | p[1] : p[0];
+      const std::uint8_t* s = p + 1 + long_delta;
+      const bool has_status = s[0] & 0x80;
+      const std::uint8_t status = has_status ? s[0] : running_;
+      const std::uint8_t* d = s + has_status;
+      if (!(long_delta && (p[1] & 0x80)) && status >= 0x80 && status < 0xF0 &&
+          channel_data_length(status) == 2 && !((d[0] | d[1]) & 0x80)) {
+        event.delta = delta;
+        event.kind = EventKind::Channel;
+        event.status = running_ = status;
+        event.data1 = d[0];
+        event.data2 = d[1];
+        event.payload = {};
+        pos_ = static_cast<std::size_t>(d + 2 - data_.data());
+        return true;
+      }
+    }
+    return next_in_general(event);
+  }
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
 
  private:
+  bool next_in_general(Event& event);
   bool fail(std::string what);
   bool read_vlq(std::uint32_t& out);
 
@@ -124,11 +156,5 @@ Result<File> read_file(Bytes bytes);
 // An end-of-track event is appended to a track that lacks one. Fails on a value the format
 // cannot hold (a delta beyond 28 bits, a data byte above 127, more than 65535 tracks).
 Result<std::vector<std::uint8_t>> write_file(const File& file);
-
-// Number of data bytes that follow a channel status byte.
-inline int channel_data_length(std::uint8_t status) {
-  const std::uint8_t type = status & 0xF0;
-  return (type == 0xC0 || type == 0xD0) ? 1 : 2;
-}
 
 }  // namespace korrin::smf

@@ -77,7 +77,7 @@ bool TrackReader::read_vlq(std::uint32_t& out) {
   return fail("variable-length quantity longer than 4 bytes");
 }
 
-bool TrackReader::next(Event& event) {
+bool TrackReader::next_in_general(Event& event) {
   if (ended_ || pos_ >= data_.size()) return false;
   if (!read_vlq(event.delta)) return false;
   if (pos_ >= data_.size()) return fail("event cut off after its delta time");

@@ -26,6 +26,7 @@ constexpr Nanos kStatusInterval = 250ms;
 constexpr Nanos kAfterKeyRelease = 4ms;
 constexpr Nanos kAfterButtonRelease = 8ms;
 constexpr Nanos kAfterButtonPress = 22ms;
+constexpr Nanos kOnTime = 250us;
 constexpr Nanos kFineSleep = 1ms;
 constexpr Nanos kFineKeyCheckInterval = 8ms;
 constexpr Nanos kQuietBeforeInput = 4ms;
@@ -129,8 +130,11 @@ class PlayLoop {
     return press_note(e.slot);
   }
 
+  // An input sent this close after its due time counts as on time. Each step wakes and sends a
+  // little late (tens of microseconds, more on a busy machine); counting the pause from the
+  // injection every time would add those up along a passage of back-to-back events.
   void pause_after(Nanos sent, Nanos pause) {
-    due_ = std::max(due_, sent) + pause;
+    due_ = (sent - due_ > kOnTime ? sent : due_) + pause;
     clock_.sleep_until_exactly(due_);
   }
 
@@ -225,9 +229,13 @@ class PlayLoop {
     }
   }
 
-  // Remembers when the clock passed the target, the instant the input at hand was due.
+  // Remembers when the input at hand was due: when the clock passed the target, or when the
+  // previous input was due if that came later (an input cannot be due before the one before it,
+  // and taking the time it was sent instead would carry that send's lateness forward).
   Wait reached(double target) {
-    due_ = last_step_ - Nanos(static_cast<Nanos::rep>((position_ - target) / rate_ * 1e9));
+    const Nanos passed =
+        last_step_ - Nanos(static_cast<Nanos::rep>((position_ - target) / rate_ * 1e9));
+    due_ = std::max(due_, passed);
     return Wait::Reached;
   }
 

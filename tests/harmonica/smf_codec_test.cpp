@@ -58,6 +58,35 @@ TEST(SmfCodec, ReadsRunningStatusAndSmpteDivision) {
   EXPECT_EQ(file->tracks[0][2].delta, 0x10u);
 }
 
+// Channel messages mid-track and at its very end, under every delta length and with and without
+// running status, decode alike (the reader takes a shortcut where enough bytes follow).
+TEST(SmfCodec, ReadsChannelMessagesAlikeAnywhereInATrack) {
+  const std::vector<OwnedEvent> expected = {
+      {0x7F, EventKind::Channel, 0x91, 60, 100, {}},   // one-byte delta
+      {0x3FFF, EventKind::Channel, 0x91, 62, 90, {}},  // two-byte delta, running status
+      {0x4000, EventKind::Channel, 0x81, 60, 0, {}},   // three-byte delta
+      {0x80, EventKind::Channel, 0xC1, 5, 0, {}},      // one data byte
+      {0, EventKind::Channel, 0xC1, 6, 0, {}},        {0x81, EventKind::Channel, 0xE1, 0, 64, {}},
+      {0x100, EventKind::Channel, 0xE1, 1, 65, {}},
+  };
+  const auto events =
+      bytes_of({0x7F, 0x91, 60, 100,  0xFF, 0x7F, 62,   90,   0x81, 0x80, 0x00, 0x81, 60, 0, 0x81,
+                0x00, 0xC1, 5,  0x00, 6,    0x81, 0x01, 0xE1, 0,    64,   0x82, 0x00, 1,  65});
+  for (const std::size_t split : std::initializer_list<std::size_t>{0, 4, 8, 14, 18, 20, 25, 29}) {
+    // The events of a track with a long meta event after the first `split` bytes, so that the
+    // ones before it have many bytes behind them and the ones after it none.
+    std::vector<std::uint8_t> track(events.begin(), events.begin() + static_cast<long>(split));
+    track.insert(track.end(), {0x00, 0xFF, 0x01, 0x04, 'a', 'b', 'c', 'd'});
+    track.insert(track.end(), events.begin() + static_cast<long>(split), events.end());
+    auto file = read_file(with_track(track));
+    ASSERT_TRUE(file.ok()) << split << ": " << file.error();
+    std::vector<OwnedEvent> channel;
+    for (const auto& e : file->tracks[0])
+      if (e.kind == EventKind::Channel) channel.push_back(e);
+    EXPECT_EQ(channel, expected) << "meta event after byte " << split;
+  }
+}
+
 TEST(SmfCodec, AcceptsWhatIsMerelyUnusual) {
   // No end of track, an unknown chunk, bytes after the end of track, a longer header.
   auto bytes = with_track(bytes_of({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}));
@@ -97,6 +126,10 @@ TEST(SmfCodec, RejectsMalformedFilesWithADescription) {
       {"no running status", with_track(bytes_of({0x00, 60, 100})), "without running status"},
       {"status as data", with_track(bytes_of({0x00, 0x90, 60, 0x90})),
        "status byte where a data byte"},
+      {"status as data mid-track", with_track(bytes_of({0x00, 0x90, 0x90, 1, 0, 0, 0, 0})),
+       "status byte where a data byte is due at byte 24"},
+      {"no running status mid-track", with_track(bytes_of({0x81, 0x00, 60, 100, 0, 0})),
+       "without running status at byte 24"},
       {"five-byte delta", with_track(bytes_of({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 1})),
        "longer than 4 bytes"},
       {"cut delta", with_track(bytes_of({0x00, 0x90, 60, 1, 0x81})), "truncated variable-length"},

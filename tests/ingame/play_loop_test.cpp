@@ -175,17 +175,25 @@ TEST_F(PlayLoopTest, ButtonsChangeInOrderWithTheirPauses) {
                            {1100, Kind::KeyUp, 3}});
 }
 
-// Ordinary sleeps end 0.3 ms late, as on a busy machine; exact ones end on time.
+// Sleeps that end late, as on a busy machine.
 class LateWakingClock : public VirtualClock {
  public:
-  void sleep_until(Nanos deadline) override { VirtualClock::sleep_until(deadline + 300us); }
-  void sleep_until_exactly(Nanos deadline) override { VirtualClock::sleep_until(deadline); }
+  LateWakingClock(Nanos ordinary_late, Nanos exact_late)
+      : ordinary_late_(ordinary_late), exact_late_(exact_late) {}
+  void sleep_until(Nanos deadline) override {
+    VirtualClock::sleep_until(deadline + ordinary_late_);
+  }
+  void sleep_until_exactly(Nanos deadline) override {
+    VirtualClock::sleep_until(deadline + exact_late_);
+  }
+
+ private:
+  Nanos ordinary_late_, exact_late_;
 };
 
-TEST(PlayLoop, BackToBackEventsCostNoMoreThanTheirPausesWhenSleepsEndLate) {
+void expect_back_to_back_on_time(LateWakingClock& clock) {
   // 25 ms apart, every one changing the buttons: each event is due before the previous one is
   // done, so each starts right after it, and its pauses count from then.
-  LateWakingClock clock;
   FakeInput input{clock};
   RecordingSink sink{clock};
   input.hold_key(kF8, kPlayPressed, kPlayPressed + 50ms);
@@ -203,22 +211,34 @@ TEST(PlayLoop, BackToBackEventsCostNoMoreThanTheirPausesWhenSleepsEndLate) {
   ASSERT_FALSE(records.empty());
   std::vector<Input> got;
   for (const InputRecord& r : records) got.emplace_back(ms_of(r.t - records[0].t), r.kind, r.code);
-  expect_inputs(got, {{0, Kind::ButtonDown, 0},
-                      {22, Kind::KeyDown, 1},
-                      {22, Kind::KeyUp, 1},
-                      {25, Kind::ButtonUp, 0},
-                      {33, Kind::ButtonDown, 2},
-                      {55, Kind::KeyDown, 2},
-                      {55, Kind::KeyUp, 2},
-                      {55, Kind::ButtonUp, 2},
-                      {63, Kind::ButtonDown, 1},
-                      {85, Kind::KeyDown, 3},
-                      {85, Kind::KeyUp, 3},
-                      {85, Kind::ButtonUp, 1},
-                      {93, Kind::ButtonDown, 0},
-                      {115, Kind::KeyDown, 1},
-                      {115, Kind::KeyUp, 1},
-                      {115, Kind::ButtonUp, 0}});
+  expect_inputs(got,
+                {{0, Kind::ButtonDown, 0},
+                 {22, Kind::KeyDown, 1},
+                 {22, Kind::KeyUp, 1},
+                 {25, Kind::ButtonUp, 0},
+                 {33, Kind::ButtonDown, 2},
+                 {55, Kind::KeyDown, 2},
+                 {55, Kind::KeyUp, 2},
+                 {55, Kind::ButtonUp, 2},
+                 {63, Kind::ButtonDown, 1},
+                 {85, Kind::KeyDown, 3},
+                 {85, Kind::KeyUp, 3},
+                 {85, Kind::ButtonUp, 1},
+                 {93, Kind::ButtonDown, 0},
+                 {115, Kind::KeyDown, 1},
+                 {115, Kind::KeyUp, 1},
+                 {115, Kind::ButtonUp, 0}},
+                0.06);  // one step's lateness at most, never the sum of them
+}
+
+TEST(PlayLoop, BackToBackEventsCostNoMoreThanTheirPausesWhenSleepsEndLate) {
+  // Ordinary sleeps 0.3 ms late with exact ones on time, then exact ones a little late too: a
+  // slightly late step does not push back the steps after it.
+  for (const Nanos exact_late : {Nanos{0}, Nanos{50us}}) {
+    SCOPED_TRACE(exact_late.count());
+    LateWakingClock clock{300us, exact_late};
+    expect_back_to_back_on_time(clock);
+  }
 }
 
 TEST_F(PlayLoopTest, SpeedScalesTheClock) {
