@@ -24,7 +24,7 @@ let root: Root | null = null;
 afterEach(() => {
   act(() => root?.unmount());
   root = null;
-  document.body.innerHTML = '';
+  document.body.replaceChildren();
 });
 
 function deps(answers: VersionAnswers, invoke: CheckerDeps['invoke'], progress: ((p: unknown) => void)[]): CheckerDeps {
