@@ -75,6 +75,8 @@ class Origin {
     // Bound and listening from here on: connections wait until the thread serves them.
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop before the thread reaches accept() would be missed and the join would hang.
+    while (!server_.is_running()) std::this_thread::yield();
   }
   ~Origin() {
     server_.stop();
