@@ -258,14 +258,12 @@ export function Roll() {
           return null;
         case 'pan': {
           let last = p;
-          return {
-            autoScroll: false,
-            move: (q) => {
-              view = pannedView(view, q.x - last.x, q.y - last.y);
-              last = q;
-            },
-            end: () => undefined,
+          // A release may come before the frame that would have applied the last move.
+          const follow = (q: Pointer) => {
+            view = pannedView(view, q.x - last.x, q.y - last.y);
+            last = q;
           };
+          return { autoScroll: false, move: follow, end: follow };
         }
         case 'audition': {
           let pitch = keyAt(view, rollX(p) + KEY_COLUMN_PX, rollY(p));
