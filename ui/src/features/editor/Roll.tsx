@@ -33,7 +33,7 @@ import {
   type Viewport,
   zoomToPitches,
 } from '../../core/viewport';
-import { hitNote, isInside, longestNote, notesInBox, stretchHandle, visibleNotes } from '../../core/visibleNotes';
+import { hitNote, isInside, longestNote, notesAlong, notesInBox, stretchHandle, visibleNotes } from '../../core/visibleNotes';
 import { commitDrag, editorStore, type EditorState, nextNoteId, patch, showDragStep } from './editorState';
 import { followTransport, playheadBeat, sound, startPlay, stopPlay } from './playback';
 import { type PressArea, pressAction } from './pressAction';
@@ -298,11 +298,14 @@ export function Roll() {
           if (!hit) {
             showDragStep(withSelection(state.score, []));
           }
-          // Erasing goes on from what is left so far, not from the score at the press.
+          // Erasing goes on from what is left so far, not from the score at the press, and
+          // takes every note between the last pointer position and this one.
+          let last = p;
           return scoreDrag((_, q) => {
             const current = editorStore.get().score;
-            const under = hitNote(visibleNotes(current.notes, longest, view), view, rollX(q), rollY(q));
-            return under ? deleteNotes(current, new Set([under.note.id])) : current;
+            const under = notesAlong(visibleNotes(current.notes, longest, view), view, rollX(last), rollY(last), rollX(q), rollY(q));
+            last = q;
+            return under.size > 0 ? deleteNotes(current, under) : current;
           });
         }
         case 'pitchZoom': {
