@@ -6,25 +6,17 @@ and while playing the drawn playhead follows the music.
 Usage: editor_view_e2e.py PROGRAM [SCREENSHOT_DIR]
 """
 import os
-import shutil
 import subprocess
 import sys
 import unittest
 
 import desktop_e2e
-from desktop_e2e import Desktop, Driver, wait_for
+import editor_e2e
+from desktop_e2e import Driver, wait_for
 from editor_e2e import Editor
 
-SHOTS = None
 
-
-class EditorViewTest(unittest.TestCase):
-    def setUp(self):
-        self.desktop = Desktop()
-
-    def tearDown(self):
-        self.desktop.close()
-
+class EditorViewTest(editor_e2e.EditorDesktopTest):
     def view(self, driver):
         return driver.run("const d = document.getElementById('roll').dataset;"
                           "return Object.fromEntries(Object.entries(d).map(([k, v]) => [k, +v]))")
@@ -46,7 +38,7 @@ class EditorViewTest(unittest.TestCase):
         try:
             driver.open("editor.html")
             editor = Editor(driver)
-            wait_for(lambda: driver.run("return !!document.getElementById('roll')?.dataset.rowPx"), what="the roll")
+            editor.wait_roll()
             editor.click_roll(1, 72)
             editor.wait_notes(1)
             left, top = self.roll_origin(driver)
@@ -86,15 +78,10 @@ class EditorViewTest(unittest.TestCase):
         finally:
             driver.quit()
 
-    def shot(self, name):
-        path = self.desktop.screenshot(name)
-        if SHOTS:
-            shutil.copy(path, os.path.join(SHOTS, f"{name}.png"))
-
 
 if __name__ == "__main__":
     desktop_e2e.PROGRAM = os.path.abspath(sys.argv.pop(1))
     if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
-        SHOTS = os.path.abspath(sys.argv.pop(1))
-        os.makedirs(SHOTS, exist_ok=True)
+        editor_e2e.SHOTS = os.path.abspath(sys.argv.pop(1))
+        os.makedirs(editor_e2e.SHOTS, exist_ok=True)
     unittest.main(verbosity=2)

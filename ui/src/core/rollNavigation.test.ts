@@ -1,17 +1,8 @@
 import { describe, expect, it } from 'vitest';
 
 import { overviewView, pannedView, type RollWheel, wheelView } from './rollNavigation';
-import { beatAtX, pitchAtY, type Viewport } from './viewport';
-
-const view: Viewport = {
-  leftBeat: 4,
-  topPitch: 80,
-  pxPerBeat: 40,
-  rowPx: 18,
-  widthPx: 800,
-  heightPx: 360,
-  window: { low: 48, high: 99 },
-};
+import { testView as view } from './testNotes';
+import { beatAtX, pitchAtY } from './viewport';
 
 const plain: RollWheel = { deltaX: 0, deltaY: 0, deltaMode: 0, isCtrl: false, isAlt: false, isShift: false, overKeys: false, xPx: 200, yPx: 90 };
 
