@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Moving around the score editor's roll in the real program: a Ctrl+wheel zoom keeps the beat
 under the pointer, the plain wheel scrolls, a middle-button drag pans the roll with the pointer,
-and while playing the drawn playhead follows the music.
+while playing the drawn playhead follows the music, and the wheel over the BPM field steps the digit
+under the pointer.
 
 Usage: editor_view_e2e.py PROGRAM [SCREENSHOT_DIR]
 """
@@ -33,7 +34,7 @@ class EditorViewTest(editor_e2e.EditorDesktopTest):
         subprocess.run(["xdotool", *[str(step) if step != "WINDOW" else window for step in steps]],
                        env=self.desktop.env, check=True)
 
-    def test_wheel_zoom_middle_drag_pan_and_the_playhead_while_playing(self):
+    def test_wheel_zoom_middle_drag_pan_playhead_and_bpm_wheel(self):
         driver = Driver(self.desktop, "--automation-window=score-editor")
         try:
             driver.open("editor.html")
@@ -75,6 +76,13 @@ class EditorViewTest(editor_e2e.EditorDesktopTest):
             wait_for(lambda: self.view(driver)["playheadBeat"] > 0.1, what="the playhead to move", timeout=5)
             editor.click("play")
             wait_for(lambda: self.view(driver)["playheadBeat"] == 0, what="the playhead back on the cue")
+
+            # The wheel over the tens digit of the BPM field, in the middle of "120", adds 10.
+            field = driver.run("const r = document.querySelector('input[aria-label=BPM]').getBoundingClientRect();"
+                               "return [r.left + r.width / 2, r.top + r.height / 2]")
+            self.xdotool("mousemove", "--window", "WINDOW", int(field[0]), int(field[1]), "click", 4)
+            wait_for(lambda: driver.run("return document.querySelector('input[aria-label=BPM]').value") == "130",
+                     what="BPM 130")
         finally:
             driver.quit()
 
