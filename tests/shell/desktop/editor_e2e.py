@@ -51,6 +51,9 @@ class Editor:
         presses = [step for v in values for step in ({"type": "keyDown", "value": v}, {"type": "keyUp", "value": v})]
         self.actions({"type": "key", "id": "keyboard", "actions": down + presses + up})
 
+    def wait_roll(self):
+        wait_for(lambda: self.driver.run("return !!document.getElementById('roll')?.dataset.rowPx"), what="the roll")
+
     def notes(self):
         return self.driver.run("return window.__korrinEditorNotes()")
 
@@ -83,7 +86,9 @@ class Editor:
         self.driver._call("POST", f"/session/{self.driver.session}/element/{found[ELEMENT]}/click", {})
 
 
-class EditorTest(unittest.TestCase):
+class EditorDesktopTest(unittest.TestCase):
+    """A desktop of its own for each test, and screenshots kept when a folder was given."""
+
     def setUp(self):
         self.desktop = Desktop()
 
@@ -95,12 +100,14 @@ class EditorTest(unittest.TestCase):
         if SHOTS:
             shutil.copy(path, os.path.join(SHOTS, f"{name}.png"))
 
+
+class EditorTest(EditorDesktopTest):
     def test_draw_undo_play_save_reopen_and_close(self):
         driver = Driver(self.desktop, "--automation-window=score-editor")
         try:
             driver.open("editor.html")
             editor = Editor(driver)
-            wait_for(lambda: driver.run("return !!document.getElementById('roll')?.dataset.rowPx"), what="the roll")
+            editor.wait_roll()
             for beat, pitch in [(0, 72), (1, 74), (2, 76)]:
                 editor.click_roll(beat, pitch)
             drawn = editor.wait_notes(3)
@@ -199,7 +206,7 @@ class EditorTest(unittest.TestCase):
             driver.new_window()
             driver.open("editor.html")
             editor = Editor(driver)
-            wait_for(lambda: driver.run("return !!document.getElementById('roll')?.dataset.rowPx"), what="the roll")
+            editor.wait_roll()
             editor.click_roll(0, 72)
             editor.wait_notes(1)
             driver.switch_to(main)

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { digitUnitAt, parseBpmEntry, wheelBpm, wheelPixels } from './bpmField';
+import { centredCharIndexAt, digitUnitAt, parseBpmEntry, wheelBpm, wheelPixels } from './bpmField';
 
 describe('BPM entry', () => {
   it.each([
@@ -29,6 +29,17 @@ describe('BPM wheel', () => {
     ['clamped at 240', '235', 1, -480, 0, 240],
   ])('%s', (_, text, index, pixels, carried, expected) => {
     expect(wheelBpm(Number(text), digitUnitAt(text, index), carried + pixels).bpm).toBe(expected);
+  });
+
+  // "120" drawn 24 px wide in the middle of a 56 px field: 16..24, 24..32, 32..40.
+  it.each([
+    [20, 0],
+    [28, 1],
+    [35, 2],
+    [2, 0],
+    [54, 2],
+  ])('a pointer %d px into the field is over digit %d', (x, index) => {
+    expect(centredCharIndexAt(x, 56, 24, 3)).toBe(index);
   });
 
   it('keeps the movement left over for the next event', () => {

@@ -24,6 +24,15 @@ export function digitUnitAt(text: string, charIndex: number): number {
   return 10 ** Math.min(2, fromRight);
 }
 
+/** The character index under the pointer in a field whose text is centred: `pointerPx` from the
+ * field's left inner edge, the text `textPx` wide in a box `boxPx` wide. Left of the text counts
+ * as the first character, right of it as the last. */
+export function centredCharIndexAt(pointerPx: number, boxPx: number, textPx: number, length: number): number {
+  if (length <= 0 || textPx <= 0) return 0;
+  const index = Math.floor((pointerPx - (boxPx - textPx) / 2) / (textPx / length));
+  return Math.min(length - 1, Math.max(0, index));
+}
+
 /** A wheel event's movement in pixels (WheelEvent.deltaMode 0 pixels, 1 lines, 2 pages). */
 export function wheelPixels(deltaY: number, deltaMode: number): number {
   if (deltaMode === 1) return deltaY * PX_PER_LINE;

@@ -1,6 +1,7 @@
 // Small builders for the core's tests.
 import { type EditorNote, normaliseNote, type NoteId } from './note';
 import { emptyScore, type EditorScore, withNotes } from './score';
+import type { Viewport } from './viewport';
 
 /** A note "n<name>" from [t, dur, pitch, velocity?]. */
 export function note(name: string | number, t: number, dur: number, pitch: number, velocity = 100): EditorNote {
@@ -20,3 +21,14 @@ export function rows(score: EditorScore): [string, number, number, number][] {
   const round = (x: number) => Math.round(x * 1e9) / 1e9;
   return score.notes.map((n) => [n.id, round(n.t), round(n.dur), n.pitch]);
 }
+
+/** A roll 800 × 360 px from beat 4, 40 px a beat, rows of 18 px with pitch 80 at the top. */
+export const testView: Viewport = {
+  leftBeat: 4,
+  topPitch: 80,
+  pxPerBeat: 40,
+  rowPx: 18,
+  widthPx: 800,
+  heightPx: 360,
+  window: { low: 48, high: 99 },
+};

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 
 import { instruments } from './instruments';
 import { isBlackKey, keyAt, keyLabels } from './keyColumn';
-import { note } from './testNotes';
+import { note, testView as view } from './testNotes';
 import {
   BLACK_KEY_PX,
   beatAtX,
@@ -15,22 +15,11 @@ import {
   PX_PER_BEAT,
   refit,
   scrolled,
-  type Viewport,
   xOfBeat,
   zoomRows,
   zoomTime,
   zoomToPitches,
 } from './viewport';
-
-const view: Viewport = {
-  leftBeat: 4,
-  topPitch: 80,
-  pxPerBeat: 40,
-  rowPx: 18,
-  widthPx: 800,
-  heightPx: 360,
-  window: { low: 48, high: 99 },
-};
 
 describe('pitch window', () => {
   it.each([

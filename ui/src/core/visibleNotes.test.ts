@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { type EditorNote, noteEnd, sortNotes } from './note';
 import { note } from './testNotes';
 import type { Viewport } from './viewport';
-import { hitNote, isInside, longestNote, notesInBox, notesInWindow, stretchHandle, visibleNotes } from './visibleNotes';
+import { hitNote, isInside, longestNote, notesAlong, notesInBox, notesInWindow, stretchHandle, visibleNotes } from './visibleNotes';
 
 const view: Viewport = { leftBeat: 0, topPitch: 80, pxPerBeat: 40, rowPx: 18, widthPx: 800, heightPx: 360, window: { low: 48, high: 99 } };
 
@@ -48,6 +48,15 @@ describe('hit test', () => {
   ])('%s', (_, x, y, id, isResize) => {
     const hit = hitNote(notes, view, x, y);
     expect(hit ? [hit.note.id, hit.isResize] : [null, false]).toEqual([id, isResize]);
+  });
+
+  it.each([
+    ['a fast stroke along a row', [0, 9, 300, 9], ['n1', 'n2']],
+    ['a diagonal down into the next row', [0, 0, 200, 30], ['n1', 'n2', 'n3']],
+    ['a point', [45, 9, 45, 9], ['n2']],
+    ['empty rows', [0, 40, 300, 60], []],
+  ])('a stroke over %s meets every note on the way', (_, [x0, y0, x1, y1], ids) => {
+    expect([...notesAlong(notes, view, x0, y0, x1, y1)].sort()).toEqual(ids);
   });
 
   it('selects the notes a box touches, drawn either way', () => {

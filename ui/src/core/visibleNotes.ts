@@ -66,6 +66,20 @@ export function hitNote(visible: readonly EditorNote[], view: Viewport, xPx: num
   return null;
 }
 
+const SWEEP_STEP_PX = 2;
+
+/** Ids of the notes the pointer passed over between two points: a fast stroke reports points far
+ * apart, and every note on the way between them counts. */
+export function notesAlong(visible: readonly EditorNote[], view: Viewport, x0: number, y0: number, x1: number, y1: number): Set<NoteId> {
+  const found = new Set<NoteId>();
+  const steps = Math.max(1, Math.ceil(Math.hypot(x1 - x0, y1 - y0) / SWEEP_STEP_PX));
+  for (let i = 0; i <= steps; i++) {
+    const hit = hitNote(visible, view, x0 + ((x1 - x0) * i) / steps, y0 + ((y1 - y0) * i) / steps);
+    if (hit) found.add(hit.note.id);
+  }
+  return found;
+}
+
 /** Ids of the notes overlapping a selection box given in beats and pitches (either order). */
 export function notesInBox(
   notes: readonly EditorNote[],

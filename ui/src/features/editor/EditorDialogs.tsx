@@ -56,12 +56,12 @@ function SaveDialog() {
   );
 }
 
-function Setting({ label, hint, children }: { label: string; hint: string; children: ReactNode }) {
+function Setting({ label, hint, children }: { label: string; hint?: string; children: ReactNode }) {
   return (
     <div className="flex items-center justify-between gap-4 py-3">
       <div>
         <div className="text-sm font-medium">{label}</div>
-        <div className="mt-0.5 text-xs text-muted">{hint}</div>
+        {hint && <div className="mt-0.5 text-xs text-muted">{hint}</div>}
       </div>
       {children}
     </div>
@@ -104,7 +104,7 @@ function SettingsDialog() {
           <Switch label="音名" on={prefs.noteNames} onChange={(noteNames) => setPrefs({ noteNames })} />
         </Setting>
         {prefs.noteNames && (
-          <Setting label="显示" hint="白键右侧的音名写法。">
+          <Setting label="显示">
             <Choice<NoteNameStyle> value={prefs.noteNameStyle} options={[['degree', '音级'], ['solfege', '唱名']]} onChange={(noteNameStyle) => setPrefs({ noteNameStyle })} />
           </Setting>
         )}

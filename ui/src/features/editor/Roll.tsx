@@ -15,6 +15,7 @@ import {
   sliceNotes,
   stretchNotes,
 } from '../../core/noteOps';
+import { overviewView, pannedView, wheelView } from '../../core/rollNavigation';
 import { type EditorScore, viewLength, withNotes, withSelection } from '../../core/score';
 import { gridBeats, type Snap } from '../../core/snap';
 import {
@@ -30,11 +31,9 @@ import {
   rowAtY,
   scrolled,
   type Viewport,
-  zoomRows,
-  zoomTime,
   zoomToPitches,
 } from '../../core/viewport';
-import { hitNote, isInside, longestNote, notesInBox, stretchHandle, visibleNotes } from '../../core/visibleNotes';
+import { hitNote, isInside, longestNote, notesAlong, notesInBox, stretchHandle, visibleNotes } from '../../core/visibleNotes';
 import { commitDrag, editorStore, type EditorState, nextNoteId, patch, showDragStep } from './editorState';
 import { followTransport, playheadBeat, sound, startPlay, stopPlay } from './playback';
 import { type PressArea, pressAction } from './pressAction';
@@ -118,6 +117,7 @@ export function Roll() {
       derive(state);
       const selected = state.score.notes.filter((n) => state.score.selection.has(n.id));
       const marks = gesture?.marks?.() ?? { box: null, sliceLine: null };
+      const playhead = playheadBeat(state);
       const started = performance.now();
       painter.paint(context, {
         view,
@@ -130,13 +130,13 @@ export function Roll() {
         noteNameStyle: state.prefs.noteNameStyle,
         covered,
         lengthBeats: viewLength(state.score.notes),
-        playheadBeat: playheadBeat(state),
+        playheadBeat: playhead,
         isGestureRunning: state.isGestureRunning,
         ...marks,
         handle: state.prefs.tool === 'slice' ? null : stretchHandle(selected, view),
       });
       canvas.dataset.drawMs = (performance.now() - started).toFixed(2);
-      Object.assign(canvas.dataset, { leftBeat: view.leftBeat, topPitch: view.topPitch, pxPerBeat: view.pxPerBeat, rowPx: view.rowPx });
+      Object.assign(canvas.dataset, { playheadBeat: playhead, leftBeat: view.leftBeat, topPitch: view.topPitch, pxPerBeat: view.pxPerBeat, rowPx: view.rowPx });
     };
 
     const tick = () => {
@@ -258,14 +258,12 @@ export function Roll() {
           return null;
         case 'pan': {
           let last = p;
-          return {
-            autoScroll: false,
-            move: (q) => {
-              view = scrolled(view, -(q.x - last.x), -(q.y - last.y));
-              last = q;
-            },
-            end: () => undefined,
+          // A release may come before the frame that would have applied the last move.
+          const follow = (q: Pointer) => {
+            view = pannedView(view, q.x - last.x, q.y - last.y);
+            last = q;
           };
+          return { autoScroll: false, move: follow, end: follow };
         }
         case 'audition': {
           let pitch = keyAt(view, rollX(p) + KEY_COLUMN_PX, rollY(p));
@@ -281,11 +279,7 @@ export function Roll() {
           };
         }
         case 'overview': {
-          const follow = (q: Pointer) => {
-            const beats = viewLength(editorStore.get().score.notes);
-            const beat = (Math.max(0, rollX(q)) / view.widthPx) * beats;
-            view = { ...view, leftBeat: Math.max(0, beat - view.widthPx / view.pxPerBeat / 2) };
-          };
+          const follow = (q: Pointer) => (view = overviewView(view, rollX(q), viewLength(editorStore.get().score.notes)));
           follow(p);
           return { autoScroll: false, move: follow, end: follow };
         }
@@ -304,11 +298,14 @@ export function Roll() {
           if (!hit) {
             showDragStep(withSelection(state.score, []));
           }
-          // Erasing goes on from what is left so far, not from the score at the press.
+          // Erasing goes on from what is left so far, not from the score at the press, and
+          // takes every note between the last pointer position and this one.
+          let last = p;
           return scoreDrag((_, q) => {
             const current = editorStore.get().score;
-            const under = hitNote(visibleNotes(current.notes, longest, view), view, rollX(q), rollY(q));
-            return under ? deleteNotes(current, new Set([under.note.id])) : current;
+            const under = notesAlong(visibleNotes(current.notes, longest, view), view, rollX(last), rollY(last), rollX(q), rollY(q));
+            last = q;
+            return under.size > 0 ? deleteNotes(current, under) : current;
           });
         }
         case 'pitchZoom': {
@@ -446,11 +443,8 @@ export function Roll() {
     const onWheel = (event: WheelEvent) => {
       event.preventDefault();
       const p = pointerOf(event);
-      const steps = -Math.sign(event.deltaY || event.deltaX);
-      if (p.isCtrl) view = zoomTime(view, steps, Math.max(0, rollX(p)));
-      else if (p.isAlt || areaOf(p) === 'keys') view = zoomRows(view, steps, Math.max(0, rollY(p)));
-      else if (p.isShift) view = scrolled(view, event.deltaY || event.deltaX, 0);
-      else view = scrolled(view, event.deltaX, event.deltaY);
+      const { deltaX, deltaY, deltaMode } = event;
+      view = wheelView(view, { deltaX, deltaY, deltaMode, ...p, overKeys: areaOf(p) === 'keys', xPx: rollX(p), yPx: rollY(p) });
       dirty = true;
     };
     const onContextMenu = (event: MouseEvent) => event.preventDefault();

@@ -2,7 +2,7 @@
 import { Pause, Play, Redo2, Undo2 } from 'lucide-react';
 import { useRef, useState, type ReactNode } from 'react';
 
-import { digitUnitAt, parseBpmEntry, wheelBpm, wheelPixels } from '../../core/bpmField';
+import { centredCharIndexAt, digitUnitAt, parseBpmEntry, wheelBpm, wheelPixels } from '../../core/bpmField';
 import type { EditorTool } from '../../core/chromePrefs';
 import { glueSelection, quantizeNotes } from '../../core/noteOps';
 import { withBpm } from '../../core/score';
@@ -27,6 +27,16 @@ const LEAD_HELP = '开启后，同一时间只播放最高的音。被盖住的�
 
 function Group({ children }: { children: ReactNode }) {
   return <div className="flex items-center gap-0.5 border-r border-line pr-2 last:border-r-0">{children}</div>;
+}
+
+let measure: CanvasRenderingContext2D | null = null;
+
+/** How wide a text is drawn in a field's font. */
+function textWidth(field: HTMLElement, text: string): number {
+  measure ??= document.createElement('canvas').getContext('2d');
+  if (!measure) return 0;
+  measure.font = getComputedStyle(field).font;
+  return measure.measureText(text).width;
 }
 
 function BpmField() {
@@ -55,12 +65,14 @@ function BpmField() {
         onWheel={(event) => {
           const input = event.currentTarget;
           const shown = String(Math.round(bpm));
-          const charWidth = input.scrollWidth / Math.max(1, input.value.length + 1);
-          const index = Math.floor((event.clientX - input.getBoundingClientRect().left - 6) / Math.max(1, charWidth));
+          const pointerPx = event.clientX - input.getBoundingClientRect().left - input.clientLeft;
+          const index = centredCharIndexAt(pointerPx, input.clientWidth, textWidth(input, shown), shown.length);
           rest.current += wheelPixels(event.deltaY, event.deltaMode);
           const next = wheelBpm(bpm, digitUnitAt(shown, index), rest.current);
           rest.current = next.restPx;
-          if (next.bpm !== Math.round(bpm)) setBpm(next.bpm);
+          if (next.bpm === Math.round(bpm)) return;
+          setText(null);
+          setBpm(next.bpm);
         }}
         className="h-8 w-14 rounded-md border border-line bg-raised px-1.5 text-center text-ink tabular-nums outline-none focus:border-accent"
       />
