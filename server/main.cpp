@@ -2,6 +2,7 @@
 // the downloads on five loopback ports until SIGINT or SIGTERM.
 #include <httplib.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <thread>
@@ -49,8 +50,17 @@ int run(const Config& config) {
   // The origins are configured before they bind: socket options apply to the listening socket,
   // which the accepted connections inherit. The base URLs are known once the ports are.
   Services services{config, storage, clock, tokens, hooks, {}};
-  for (int o = 0; o < kOriginCount; ++o)
+  std::array<int, kOriginCount> listening{};
+  for (int o = 0; o < kOriginCount; ++o) {
     configure_origin(*servers[o], services, static_cast<Origin>(o));
+    // Keeps the listening socket's descriptor for the backlog below; SO_REUSEADDR instead of the
+    // library's SO_REUSEPORT, so no other process can bind the same port beside us.
+    servers[o]->set_socket_options([&socket = listening[o]](int sock) {
+      const int yes = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      socket = sock;
+    });
+  }
   std::array<int, kOriginCount> ports{};
   for (int o = 0; o < kOriginCount; ++o) {
     ports[o] =
@@ -62,6 +72,10 @@ int run(const Config& config) {
                                std::to_string(config.ports[o]) + " for the " + kOriginNames[o] +
                                " origin");
     }
+    // The library listens with a backlog of 5: a burst of new connections overflowed it and each
+    // overflow cost a SYN retransmission, a second of waiting. Listening again widens it.
+    if (::listen(listening[o], SOMAXCONN) != 0)
+      throw std::runtime_error(std::string("cannot listen on port ") + std::to_string(ports[o]));
     services.bases[o] = !config.public_bases[o].empty()
                             ? config.public_bases[o]
                             : (o == kDownload ? "https://127.0.0.1:" : "http://127.0.0.1:") +
