@@ -82,7 +82,7 @@ function DeleteConfirm({ comment, onCancel, onDone }: { comment: Comment; onCanc
         <Button onClick={onCancel} disabled={deleting}>
           取消
         </Button>
-        <Button tone="primary" className="bg-danger text-white" disabled={deleting} onClick={() => void confirm()}>
+        <Button tone="primary" className="bg-danger text-danger-ink" disabled={deleting} onClick={() => void confirm()}>
           {deleting ? '删除中...' : '确认删除'}
         </Button>
       </div>
