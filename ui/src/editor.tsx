@@ -159,7 +159,7 @@ function EditorPage() {
           <button type="button" title="最大化" className={barButton} onClick={() => void windowOp('toggle_maximize').catch(() => undefined)}>
             <Maximize2 size={14} />
           </button>
-          <button type="button" id="close" title="关闭" className={`${barButton} hover:bg-danger hover:text-white`} onClick={() => requestClose()}>
+          <button type="button" id="close" title="关闭" className={`${barButton} hover:bg-danger hover:text-danger-ink`} onClick={() => requestClose()}>
             <X size={16} />
           </button>
         </span>

@@ -63,8 +63,9 @@ export function Frame() {
         <TitleBar pinOffered={developer} />
         <div className="flex min-h-0 flex-1">
           <NavColumn developer={developer} />
+          {/* Always room for the scroll bar, so a page that scrolls lines up with one that does not. */}
           <main
-            className="min-w-0 flex-1 overflow-y-auto px-8 py-7 transition-opacity ease-out"
+            className="min-w-0 flex-1 overflow-y-scroll py-7 pr-[22px] pl-8 transition-opacity ease-out"
             style={{ opacity: fading ? 0 : 1, transitionDuration: `${FADE_MS}ms` }}
           >
             <Suspense fallback={null}>

@@ -35,7 +35,7 @@ export function TitleBar({ pinOffered }: { pinOffered: boolean }) {
         <button type="button" className={barButton} title="最小化" aria-label="最小化" onClick={() => void windowCall('minimize')}>
           <Minus size={16} />
         </button>
-        <button type="button" className={`${barButton} hover:bg-danger hover:text-white`} title="关闭" aria-label="关闭" onClick={() => void windowCall('close')}>
+        <button type="button" className={`${barButton} hover:bg-danger hover:text-danger-ink`} title="关闭" aria-label="关闭" onClick={() => void windowCall('close')}>
           <X size={16} />
         </button>
       </div>

@@ -50,7 +50,7 @@ export default function AccountTestPage() {
 
   if (status !== 'signedIn' || !user) {
     return (
-      <div className="mx-auto max-w-2xl">
+      <div className="max-w-2xl">
         <PageHeading title="账号接口测试" />
         <Card line="先登录Korrin账号再拉数据。">
           <Button tone="primary" className="mt-4" onClick={() => loginWithAlert(account)}>
@@ -75,7 +75,7 @@ export default function AccountTestPage() {
   };
 
   return (
-    <div className="mx-auto max-w-2xl space-y-4">
+    <div className="max-w-2xl space-y-4">
       <PageHeading title="账号接口测试" />
       <Card className="flex items-center justify-between gap-4">
         <p className="text-sm text-muted">

@@ -3,6 +3,7 @@ import { useEffect, useState } from 'react';
 
 import { Button } from '../components/Button';
 import { PageHeading } from '../components/Card';
+import { FIELD } from '../components/field';
 import { Segmented } from '../components/Segmented';
 import { useAccount } from '../features/account/AccountContext';
 import { loginWithAlert } from '../features/account/login';
@@ -34,7 +35,7 @@ function QueryForm({ running, onSubmit }: { running: boolean; onSubmit: (name: s
         onChange={(event) => setName(event.target.value)}
         placeholder="输入玩家名（精确匹配）"
         aria-label="玩家名"
-        className="h-9 min-w-48 flex-1 rounded-lg border border-line bg-surface px-3 text-sm outline-none focus:border-accent"
+        className={`${FIELD} h-9 min-w-48 flex-1`}
       />
       <Button tone="primary" type="submit" disabled={running}>
         {running ? <LoaderCircle size={16} className="animate-spin" aria-hidden /> : <Search size={16} aria-hidden />}

@@ -13,7 +13,7 @@ function LoginGate() {
   const account = useAccount();
   const loggingIn = account.state.status === 'loggingIn';
   return (
-    <div className="mx-auto max-w-3xl">
+    <div className="max-w-3xl">
       <PageHeading title="口琴曲谱" />
       <div className="flex h-64 flex-col items-center justify-center gap-4 rounded-2xl border border-line bg-raised">
         <span className="text-sm text-muted">需要登录后才能使用口琴曲谱功能</span>
@@ -30,7 +30,7 @@ export default function AutoplayPage() {
   const account = useAccount();
   if (account.state.status !== 'signedIn') return <LoginGate />;
   return (
-    <div className="mx-auto max-w-6xl">
+    <div className="max-w-6xl">
       <header className="mb-5 flex items-center gap-2">
         <h1 className="flex-1 text-xl font-semibold tracking-tight text-ink">口琴曲谱</h1>
         <Button onClick={() => openScoreEditor().catch((error: Error) => notify('error', error.message))}>

@@ -139,7 +139,7 @@ function VersionCard() {
 
 export default function SettingsPage() {
   return (
-    <div className="mx-auto max-w-2xl space-y-4">
+    <div className="max-w-2xl space-y-4">
       <PageHeading title="设置" />
       <AccountCard />
       <AppearanceCard />

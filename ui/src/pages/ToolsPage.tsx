@@ -2,13 +2,14 @@ import { MessageCircle } from 'lucide-react';
 import { useState } from 'react';
 
 import { Card, PageHeading } from '../components/Card';
+import { Segmented } from '../components/Segmented';
 import { Switch } from '../components/Switch';
 import { closeBubble, isBubbleOn, openBubble, storedSkin, switchBubble, type Skin } from '../features/bubble/bubbleOps';
 import { writeKey } from '../lib/storage';
 
-const SKINS: Array<{ skin: Skin; label: string }> = [
-  { skin: 'default', label: '默认' },
-  { skin: 'rainbow', label: '彩虹' },
+const SKINS: Array<{ value: Skin; label: string }> = [
+  { value: 'default', label: '默认' },
+  { value: 'rainbow', label: '彩虹' },
 ];
 
 export default function ToolsPage() {
@@ -34,7 +35,7 @@ export default function ToolsPage() {
   };
 
   return (
-    <div className="mx-auto max-w-2xl space-y-4">
+    <div className="max-w-2xl space-y-4">
       <PageHeading title="小工具" line="实用小工具集合" />
       <Card title="功能开关">
         <div className="mt-4 flex items-center gap-4 rounded-xl bg-surface p-4">
@@ -45,20 +46,7 @@ export default function ToolsPage() {
             <div className="text-sm font-medium">小气泡</div>
             <div className="mt-0.5 text-xs text-muted">打开后会显示，下次启动软件也会一起出现</div>
           </div>
-          <div className="flex rounded-lg border border-line p-0.5" role="radiogroup" aria-label="气泡皮肤">
-            {SKINS.map(({ skin: value, label }) => (
-              <button
-                key={value}
-                type="button"
-                role="radio"
-                aria-checked={value === skin}
-                onClick={() => chooseSkin(value)}
-                className={`h-7 rounded-md px-3 text-xs transition-colors ${value === skin ? 'bg-accent text-accent-ink' : 'text-muted hover:text-ink'}`}
-              >
-                {label}
-              </button>
-            ))}
-          </div>
+          <Segmented label="气泡皮肤" options={SKINS} value={skin} onChange={chooseSkin} />
           <Switch on={on} onChange={(next) => void toggle(next)} label="小气泡" />
         </div>
       </Card>

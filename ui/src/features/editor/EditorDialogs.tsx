@@ -173,7 +173,7 @@ export function EditorDialogs() {
         <Line>关闭窗口后，这次没保存的音符会丢掉。</Line>
         <Actions>
           <Button onClick={keepEditing}>继续编辑</Button>
-          <Button tone="primary" className="bg-danger text-white" onClick={() => void closeNow()}>
+          <Button tone="primary" className="bg-danger text-danger-ink" onClick={() => void closeNow()}>
             不保存并关闭
           </Button>
         </Actions>

@@ -3,6 +3,7 @@ import { LoaderCircle, Trash2, X } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 
 import { Button } from '../../components/Button';
+import { FIELD } from '../../components/field';
 import { Modal } from '../../components/Modal';
 import { errorText } from '../../lib/errorText';
 import { cutCodePoints } from '../../logs/redact';
@@ -82,7 +83,7 @@ function DeleteConfirm({ comment, onCancel, onDone }: { comment: Comment; onCanc
         <Button onClick={onCancel} disabled={deleting}>
           取消
         </Button>
-        <Button tone="primary" className="bg-danger text-white" disabled={deleting} onClick={() => void confirm()}>
+        <Button tone="primary" className="bg-danger text-danger-ink" disabled={deleting} onClick={() => void confirm()}>
           {deleting ? '删除中...' : '确认删除'}
         </Button>
       </div>
@@ -218,7 +219,7 @@ export function CommentsDialog({ song, onClose, onCommentCount }: { song: Song; 
           aria-label="评论内容"
           placeholder={target ? `回复 ${target.userNickname}...` : '写下你的评论...'}
           onChange={(event) => setDraft(cutCodePoints(event.target.value, MAX_COMMENT_CHARS))}
-          className="w-full resize-none rounded-lg border border-line bg-raised px-3 py-2 text-sm text-ink outline-none focus:border-accent"
+          className={`${FIELD} w-full resize-none py-2`}
         />
         <div className="mt-2 flex items-center justify-between">
           <span className="text-xs text-faint">{`${Array.from(draft).length}/${MAX_COMMENT_CHARS}`}</span>

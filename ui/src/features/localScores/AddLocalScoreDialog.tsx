@@ -3,6 +3,7 @@ import { useRef, useState } from 'react';
 
 import { invoke, type MidiAnalysis } from '../../bridge';
 import { Button } from '../../components/Button';
+import { FIELD } from '../../components/field';
 import { Modal } from '../../components/Modal';
 import { errorText } from '../../lib/errorText';
 import { formatLength } from '../library/format';
@@ -117,7 +118,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
           value={title}
           placeholder="请输入曲谱名称"
           onChange={(event) => setTitle(event.target.value)}
-          className="mt-1 h-9 w-full rounded-lg border border-line bg-raised px-3 text-sm text-ink outline-none focus:border-accent"
+          className={`${FIELD} mt-1 h-9 w-full`}
         />
       </label>
       <p className="mt-2 text-sm text-muted">作者：{authorName || '当前登录账号'}</p>

@@ -57,7 +57,7 @@ export function LocalScoreActions({ song, onDeleting, onDeleted }: { song: Song;
             <Button onClick={() => setConfirming(false)} disabled={deleting}>
               取消
             </Button>
-            <Button tone="primary" className="bg-danger text-white" disabled={deleting} onClick={() => void remove()}>
+            <Button tone="primary" className="bg-danger text-danger-ink" disabled={deleting} onClick={() => void remove()}>
               {deleting ? '删除中…' : '删除'}
             </Button>
           </div>

@@ -4,6 +4,7 @@ import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 
 import { invoke, type Bytes } from '../../bridge';
 import { Button } from '../../components/Button';
+import { FIELD } from '../../components/field';
 import { Modal } from '../../components/Modal';
 import { Switch } from '../../components/Switch';
 import { errorText } from '../../lib/errorText';
@@ -25,7 +26,6 @@ import {
   uploadFields,
 } from './uploadRules';
 
-const FIELD = 'mt-1 w-full rounded-lg border border-line bg-surface px-3 text-sm outline-none focus:border-accent';
 
 function clock(ms: number): string {
   const seconds = Math.max(0, Math.round(ms / 1000));
@@ -147,7 +147,7 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow }: UploadD
       </div>
       <label className="mt-4 block text-sm">
         曲谱名称
-        <input value={title} maxLength={TITLE_LIMIT} placeholder="必填" onChange={(e) => setTitle(e.target.value)} className={`${FIELD} h-9`} />
+        <input value={title} maxLength={TITLE_LIMIT} placeholder="必填" onChange={(e) => setTitle(e.target.value)} className={`${FIELD} mt-1 h-9 w-full`} />
       </label>
       <label className="mt-3 block text-sm">
         简介
@@ -157,12 +157,12 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow }: UploadD
           rows={3}
           placeholder="选填"
           onChange={(e) => setDescription(e.target.value)}
-          className={`${FIELD} resize-none py-2`}
+          className={`${FIELD} mt-1 w-full resize-none py-2`}
         />
       </label>
       <div className="mt-3 text-sm">
         标签
-        <div className="mt-1 flex min-h-9 flex-wrap items-center gap-1.5 rounded-lg border border-line bg-surface px-2 py-1.5">
+        <div className="mt-1 flex min-h-9 flex-wrap items-center gap-1.5 rounded-lg border border-line bg-surface px-2 py-1.5 focus-within:border-accent">
           {tags.map((tag) => (
             <span key={tag} className="flex items-center gap-1 rounded-md bg-accent-soft px-2 py-0.5 text-xs text-accent">
               {tag}

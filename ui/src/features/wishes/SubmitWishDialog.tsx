@@ -2,13 +2,13 @@
 import { useRef, useState } from 'react';
 
 import { Button } from '../../components/Button';
+import { FIELD } from '../../components/field';
 import { Modal } from '../../components/Modal';
 import { errorText } from '../../lib/errorText';
 import { notify } from '../notices/notices';
 import { submitWish } from './wishApi';
 import { WISH_LIMITS, wishForm } from './wishRules';
 
-const FIELD = 'mt-1 w-full rounded-lg border border-line bg-surface px-3 text-sm outline-none focus:border-accent';
 
 export function SubmitWishDialog({ open, onClose, onSubmitted }: { open: boolean; onClose: () => void; onSubmitted: () => void }) {
   const [fields, setFields] = useState({ title: '', author: '', remark: '' });
@@ -46,15 +46,15 @@ export function SubmitWishDialog({ open, onClose, onSubmitted }: { open: boolean
       <p className="mt-1 text-sm text-muted">填写想听的曲名，将会出现在心愿列表。</p>
       <label className="mt-4 block text-sm">
         曲名
-        <input {...field('title')} placeholder="必填" className={`${FIELD} h-9`} />
+        <input {...field('title')} placeholder="必填" className={`${FIELD} mt-1 h-9 w-full`} />
       </label>
       <label className="mt-3 block text-sm">
         作者
-        <input {...field('author')} placeholder="选填，原唱或作曲" className={`${FIELD} h-9`} />
+        <input {...field('author')} placeholder="选填，原唱或作曲" className={`${FIELD} mt-1 h-9 w-full`} />
       </label>
       <label className="mt-3 block text-sm">
         备注
-        <textarea {...field('remark')} rows={3} placeholder="选填，例如想要的版本、难度" className={`${FIELD} resize-none py-2`} />
+        <textarea {...field('remark')} rows={3} placeholder="选填，例如想要的版本、难度" className={`${FIELD} mt-1 w-full resize-none py-2`} />
       </label>
       <div className="mt-5 flex justify-end gap-2">
         <Button onClick={close}>取消</Button>

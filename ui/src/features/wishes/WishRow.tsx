@@ -10,7 +10,7 @@ export function WishRow({ wish, plusing, onPlus, onOpen }: { wish: Wish; plusing
       <div className="min-w-0 flex-1">
         <div className="flex items-center gap-2">
           {wish.unread && <span className="size-2 shrink-0 rounded-full bg-danger" aria-label="未读" />}
-          <span className="truncate text-sm font-semibold">{wish.title}</span>
+          <span className="truncate text-sm font-semibold" title={wish.title}>{wish.title}</span>
           <span className="shrink-0 rounded-md bg-accent-soft px-1.5 py-0.5 text-[11px] text-accent">{statusLabel(wish.status)}</span>
         </div>
         <div className="mt-1 flex flex-wrap gap-x-3 text-xs text-muted">

@@ -41,7 +41,7 @@ function ViewToggle({ on, label, badge, onClick }: { on: boolean; label: string;
     >
       {label}
       {badge !== undefined && badge > 0 && (
-        <span className="absolute -top-1.5 -right-1.5 min-w-4 rounded-full bg-danger px-1 text-[10px] leading-4 text-white">{badgeText(badge)}</span>
+        <span className="absolute -top-1.5 -right-1.5 min-w-4 rounded-full bg-danger px-1 text-[10px] leading-4 text-danger-ink">{badgeText(badge)}</span>
       )}
     </button>
   );
