@@ -7,6 +7,7 @@
 
 #include "platform/gtk/gdk_monitor.h"
 #include "platform/gtk/main_thread.h"
+#include "platform/gtk/x11_window_background.h"
 
 namespace korrin::platform::gtk {
 namespace {
@@ -23,6 +24,9 @@ GtkWebWindow::GtkWebWindow(GtkWindowHost& host, std::string label, GtkWidget* wi
       view_(view),
       background_(background_until_painted) {
   if (!background_) return;
+  // Between the window's map and its first drawing (which waits for the main loop) the X server
+  // shows the window's own background: the colour, not the nothing a transparent window has.
+  set_x11_window_background(window_, background_->red, background_->green, background_->blue);
   // Until the web process has started, the view draws nothing: the window paints the colour
   // first (before its children). Then the view fills what its page has not painted with its
   // own background colour.

@@ -8,6 +8,7 @@ import { invoke, windowOp } from '../bridge';
 export function reportPainted(): void {
   requestAnimationFrame(() =>
     requestAnimationFrame(() => {
+      document.documentElement.classList.remove('until-painted');
       windowOp('painted').catch(() => undefined);
     }),
   );
