@@ -48,6 +48,7 @@ void GtkWebWindow::stop_painting_background() {
   if (!background_) return;
   background_.reset();
   g_signal_handler_disconnect(window_, background_handler_);
+  clear_x11_window_background(window_);
   const GdkRGBA clear{0, 0, 0, 0};
   webkit_web_view_set_background_color(view_, &clear);
 }

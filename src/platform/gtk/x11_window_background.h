@@ -8,4 +8,7 @@ namespace korrin::platform::gtk {
 // does nothing. Kept apart because Xlib's macros clash with the program's names.
 void set_x11_window_background(GtkWidget* window, double red, double green, double blue);
 
+// Back to no background: the server leaves what it exposes for the program to draw.
+void clear_x11_window_background(GtkWidget* window);
+
 }  // namespace korrin::platform::gtk
