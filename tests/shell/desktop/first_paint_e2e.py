@@ -26,7 +26,7 @@ class FirstPaintTest(unittest.TestCase):
 
     def interior(self, window):
         """The window's inside, clear of the rounded corners, as a WxH+X+Y region."""
-        x, y = self.desktop.geometry(window)
+        x, y = wait_for(lambda: self.desktop.geometry(window), what="the main window's place")
         inset = 40
         return f"{WINDOW_SIZE[0] - 2 * inset}x{WINDOW_SIZE[1] - 2 * inset}+{x + inset}+{y + inset}"
 
@@ -44,25 +44,34 @@ class FirstPaintTest(unittest.TestCase):
                     window = wait_for(lambda: next(iter(
                         w for w in self.desktop.windows_named(TITLE) if self.desktop.is_viewable(w)), None),
                         what="the main window on screen")
+                    region = self.interior(window)
                     looks = []
                     deadline = time.monotonic() + 30
                     while time.monotonic() < deadline:
                         shot = self.desktop.screenshot(f"{remembered}-{len(looks)}")
-                        looks.append(self.desktop.brightness(shot, self.interior(window)))
+                        looks.append(self.desktop.brightness(shot, region))
                         # The page's frame has lines, text and icons: many colours.
                         if looks[-1][1] > 8:
                             break
                     self.assertGreater(looks[-1][1], 8, f"the page never painted: {looks}")
-                    plain = [mean for mean, colours in looks if colours <= 2]
-                    for mean in plain:
-                        self.assertTrue(any(low <= mean <= high for low, high in canvases.values()),
-                                        f"neither canvas (an empty rectangle?): {looks}")
-                    if plain:
+                    def is_canvas(mean):
+                        return any(low <= mean <= high for low, high in canvases.values())
+
+                    before_page = [mean for mean, _ in looks[:-1]]
+                    # The first look may already catch the page; otherwise the window shows the
+                    # remembered canvas before it, and once shown, nothing else (a slow build may
+                    # catch the moments before the window's first drawing, but never only those).
+                    if before_page:
+                        shown = next((i for i, mean in enumerate(before_page) if is_canvas(mean)), None)
+                        self.assertIsNotNone(shown, f"an empty rectangle until the page: {looks}")
                         low, high = canvases[remembered]
-                        self.assertTrue(low <= plain[0] <= high, f"not the {remembered} canvas first: {looks}")
+                        self.assertTrue(low <= before_page[shown] <= high, f"not the {remembered} canvas: {looks}")
+                        self.assertTrue(all(is_canvas(mean) for mean in before_page[shown:]),
+                                        f"the canvas gave way to something else: {looks}")
                 finally:
                     stop(program)
-                    wait_for(lambda: not self.desktop.windows_named(TITLE), what="the window closed")
+                    # The next start must not hand over to this one.
+                    wait_for(lambda: not desktop_e2e.program_running(), what="the program ended")
 
 
 if __name__ == "__main__":
