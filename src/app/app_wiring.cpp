@@ -18,6 +18,7 @@
 #include "shell/app_data_dir.h"
 #include "shell/permissions.h"
 #include "shell/system_commands.h"
+#include "shell/window_background.h"
 
 namespace korrin::app {
 
@@ -60,6 +61,8 @@ void wire_application(shell::StateRegistry& state, shell::CommandRegistry& comma
                    bubbles.close_all();
                  },
                  options.hand_over_and_exit});
+
+  shell::register_window_background_command(commands, data_dir);
 
   shell::register_system_commands(commands, platform.system,
                                   shell::RelaunchHooks{[&bubbles] { bubbles.close_all(); },

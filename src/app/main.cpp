@@ -32,6 +32,7 @@
 #include "shell/page_scripts.h"
 #include "shell/permissions.h"
 #include "shell/single_instance_guard.h"
+#include "shell/window_background.h"
 #include "shell/window_ops.h"
 
 namespace {
@@ -181,6 +182,30 @@ int main(int argc, char** argv) {
   gtkp::GtkWindowHost host(std::move(callbacks), data_dir / "webview",
                            shell::page_settings_script(app_version), automation);
   host_ptr = &host;
+  // Page messages are only read by the main loop, once the commands below are registered.
+  dispatcher = std::make_unique<shell::Dispatcher>(commands, events, workers, gtkp::post_to_main);
+
+  // The main window and its web process come first: the web process starts and loads the page
+  // while the rest of the program is set up.
+  if (automation) {
+    std::vector<platform::WindowSpec> window_specs;
+    for (const std::string& label : automation_labels) {
+      window_specs.push_back(main_window_spec());
+      window_specs.back().label = label;
+    }
+    host.set_automation_windows(std::move(window_specs));
+  } else {
+    platform::WindowSpec window_spec = main_window_spec();
+    window_spec.background_until_painted = shell::remembered_window_background(data_dir);
+    auto created = host.create(window_spec);
+    if (!created) {
+      g_printerr("korrin-tool-app: %s\n", created.error().c_str());
+      return 1;
+    }
+    shell::restore_main_window_position(**created, host, data_dir);
+    (void)(*created)->evaluate_script(shell::main_lock_script());
+  }
+
   platform::linux_desktop::GioSystem system;
   auto input = platform::X11Input::open();
   if (!input) {
@@ -198,7 +223,6 @@ int main(int argc, char** argv) {
                            claim.release();
                            gtkp::post_to_main(gtk_main_quit);
                          }});
-  dispatcher = std::make_unique<shell::Dispatcher>(commands, events, workers, gtkp::post_to_main);
   events.subscribe([&host](const std::string& name, const Json& payload) {
     host.deliver_event(name, payload.dump());
   });
@@ -206,23 +230,6 @@ int main(int argc, char** argv) {
   // The cached daily map pictures are the only local files pages may show.
   if (auto maps = shell::choose_daily_map_dir(platform::executable_dir(), data_dir))
     local_files.allow(*maps);
-
-  if (automation) {
-    std::vector<platform::WindowSpec> window_specs;
-    for (const std::string& label : automation_labels) {
-      window_specs.push_back(main_window_spec());
-      window_specs.back().label = label;
-    }
-    host.set_automation_windows(std::move(window_specs));
-  } else {
-    auto created = host.create(main_window_spec());
-    if (!created) {
-      g_printerr("korrin-tool-app: %s\n", created.error().c_str());
-      return 1;
-    }
-    shell::restore_main_window_position(**created, host, data_dir);
-    (void)(*created)->evaluate_script(shell::main_lock_script());
-  }
 
   gtk_main();
   join_workers_while_serving_main(workers);

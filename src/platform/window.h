@@ -30,6 +30,13 @@ struct LogicalSize {
   double height = 0;
 };
 
+// A colour with each channel from 0 to 1.
+struct Rgb {
+  double red = 0;
+  double green = 0;
+  double blue = 0;
+};
+
 struct Monitor {
   PhysicalPoint position;
   PhysicalSize size;
@@ -65,6 +72,10 @@ struct WindowSpec {
   // The page's zoom is fitted to the desktop's text scaling when the window opens; with this set
   // it is fitted again whenever the window's scale factor changes (a move to another monitor).
   bool refit_zoom_on_scale_change = false;
+  // Shown where the page has not painted yet, until the page performs "painted" on its window:
+  // a window with a transparent page otherwise shows an empty (on most desktops black) rectangle
+  // while its web process starts.
+  std::optional<Rgb> background_until_painted;
 };
 
 class Window {

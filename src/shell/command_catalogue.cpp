@@ -11,6 +11,8 @@ using enum CommandKind;
 constexpr std::array kCatalogue = {
     CatalogueEntry{"download_app_update", AppUpdate, Async},
     CatalogueEntry{"launch_app_update", AppUpdate, Sync},
+    // The main page's appearance, shown by its window before the page paints at the next start.
+    CatalogueEntry{"remember_window_background", Appearance, Sync},
     CatalogueEntry{"create_bubble_window", Bubble, Async},
     CatalogueEntry{"close_bubble_window", Bubble, Async},
     CatalogueEntry{"remember_bubble_position", Bubble, Sync},

@@ -10,6 +10,7 @@ namespace korrin::shell {
 
 enum class PermissionSet {
   AppUpdate,
+  Appearance,
   Bubble,
   ClientEnv,
   DailyPwd,

@@ -12,7 +12,7 @@ namespace {
 
 using enum WindowOp;
 
-constexpr std::array<std::pair<std::string_view, WindowOp>, 13> kNames = {{
+constexpr std::array<std::pair<std::string_view, WindowOp>, 14> kNames = {{
     {"read_state", ReadState},
     {"close", Close},
     {"destroy", Destroy},
@@ -26,6 +26,7 @@ constexpr std::array<std::pair<std::string_view, WindowOp>, 13> kNames = {{
     {"start_dragging", StartDragging},
     {"set_position", SetPosition},
     {"set_size", SetSize},
+    {"painted", Painted},
 }};
 
 bool among(WindowOp op, std::initializer_list<WindowOp> granted) {
@@ -42,7 +43,7 @@ std::optional<WindowOp> window_op_named(std::string_view name) {
 }
 
 bool window_may_do(std::string_view label, WindowOp op) {
-  if (op == ReadState) return true;
+  if (op == ReadState || op == Painted) return true;
   if (label == kMainWindow) {
     return among(op, {Close, Minimize, Unminimize, Show, Focus, SetAlwaysOnTop, SetFullscreen,
                       StartDragging});

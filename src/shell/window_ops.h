@@ -21,6 +21,8 @@ enum class WindowOp {
   StartDragging,
   SetPosition,
   SetSize,
+  // The page has painted its first frame.
+  Painted,
 };
 
 // The op a page names ("close", "start_dragging", ...), or nullopt for an unknown name.

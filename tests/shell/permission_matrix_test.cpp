@@ -44,6 +44,7 @@ const std::set<std::string> kBubbleSet = {"create_bubble_window", "close_bubble_
 const std::set<std::string> kMainOnly = {
     "download_app_update",
     "launch_app_update",
+    "remember_window_background",
     "client_environment",
     "cache_daily_pwd_images",
     "open_external_url",

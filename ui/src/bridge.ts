@@ -73,6 +73,7 @@ export interface BubbleOptions {
 // Arguments and result of every command the pages call; a command of a later version is
 // simply absent here until it exists.
 export interface Commands {
+  remember_window_background: [{ dark: boolean }, null];
   create_bubble_window: [BubbleOptions, null];
   close_bubble_window: [{ id: string }, null];
   remember_bubble_position: [{ id: string }, null];
@@ -119,7 +120,8 @@ export type WindowOp =
   | 'set_fullscreen'
   | 'start_dragging'
   | 'set_position'
-  | 'set_size';
+  | 'set_size'
+  | 'painted';
 
 export interface BridgeEvent<T> {
   event: string;

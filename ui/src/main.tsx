@@ -12,6 +12,7 @@ import { loadMapPictures } from './features/dailyPasswords/mapPictures';
 import { settleStaleStatus } from './features/performance/status';
 import { ThemeProvider } from './features/theme/ThemeContext';
 import { Frame, prefetchPages } from './frame/Frame';
+import { rememberWindowBackground } from './frame/windowBackground';
 import { lockWebview } from './lock-webview';
 import { installPageKeys } from './lib/pageKeys';
 import { unlockAudioOnGesture } from './audio/samples';
@@ -54,6 +55,7 @@ afterFirstPaint(() => {
   void loadMapPictures();
   reopenBubbles();
   prefetchPages();
+  rememberWindowBackground();
   // The editor confirms it closes so another local score can open in it.
   listen<string>('score-editor-replace-confirmed', ({ payload }) => {
     const id = typeof payload === 'string' ? payload.trim() : '';

@@ -7,6 +7,7 @@
 
 #include "platform/gtk/gdk_monitor.h"
 #include "platform/gtk/main_thread.h"
+#include "platform/gtk/x11_window_background.h"
 
 namespace korrin::platform::gtk {
 namespace {
@@ -16,8 +17,41 @@ const Error kGone{"the window is closed"};
 }  // namespace
 
 GtkWebWindow::GtkWebWindow(GtkWindowHost& host, std::string label, GtkWidget* window,
-                           WebKitWebView* view)
-    : host_(host), label_(std::move(label)), window_(window), view_(view) {}
+                           WebKitWebView* view, std::optional<Rgb> background_until_painted)
+    : host_(host),
+      label_(std::move(label)),
+      window_(window),
+      view_(view),
+      background_(background_until_painted) {
+  if (!background_) return;
+  // Between the window's map and its first drawing (which waits for the main loop) the X server
+  // shows the window's own background: the colour, not the nothing a transparent window has.
+  set_x11_window_background(window_, background_->red, background_->green, background_->blue);
+  // Until the web process has started, the view draws nothing: the window paints the colour
+  // first (before its children). Then the view fills what its page has not painted with its
+  // own background colour.
+  background_handler_ = g_signal_connect(window_, "draw", G_CALLBACK(draw_background), this);
+  const GdkRGBA colour{background_->red, background_->green, background_->blue, 1};
+  webkit_web_view_set_background_color(view_, &colour);
+}
+
+int GtkWebWindow::draw_background(GtkWidget*, cairo_t* cairo, GtkWebWindow* self) {
+  cairo_set_source_rgb(cairo, self->background_->red, self->background_->green,
+                       self->background_->blue);
+  cairo_paint(cairo);
+  return FALSE;
+}
+
+// The page's own frame has reached the screen: its transparent parts (the rounded corners) are
+// the desktop's again.
+void GtkWebWindow::stop_painting_background() {
+  if (!background_) return;
+  background_.reset();
+  g_signal_handler_disconnect(window_, background_handler_);
+  clear_x11_window_background(window_);
+  const GdkRGBA clear{0, 0, 0, 0};
+  webkit_web_view_set_background_color(view_, &clear);
+}
 
 // GTK positions and sizes are logical ("application pixels"); physical ones are scaled by the
 // window's integer scale factor.
@@ -172,6 +206,10 @@ Result<Json> GtkWebWindow::perform(const std::string& op, const Json& args) {
     return it->get<bool>();
   };
   if (op == "read_state") return state();
+  if (op == "painted") {
+    stop_painting_background();
+    return Json(nullptr);
+  }
   if (op == "close") {
     gtk_window_close(window);
   } else if (op == "destroy") {

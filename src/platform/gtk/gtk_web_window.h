@@ -1,6 +1,7 @@
 #pragma once
 // One top-level GTK window holding one web view.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/json_number.h"
@@ -8,12 +9,16 @@
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _cairo cairo_t;
 
 namespace korrin::platform::gtk {
 
 class GtkWebWindow final : public Window {
  public:
-  GtkWebWindow(GtkWindowHost& host, std::string label, GtkWidget* window, WebKitWebView* view);
+  // With a background, the view shows it where its page has not painted until the page reports
+  // "painted"; then the view is transparent where the page is.
+  GtkWebWindow(GtkWindowHost& host, std::string label, GtkWidget* window, WebKitWebView* view,
+               std::optional<Rgb> background_until_painted);
 
   const std::string& label() const override { return label_; }
   Result<PhysicalPoint> outer_position() const override;
@@ -40,6 +45,8 @@ class GtkWebWindow final : public Window {
 
  private:
   Result<Json> state() const;
+  void stop_painting_background();
+  static int draw_background(GtkWidget* widget, cairo_t* cairo, GtkWebWindow* self);
 
   GtkWindowHost& host_;
   std::string label_;
@@ -48,6 +55,8 @@ class GtkWebWindow final : public Window {
   bool destroyed_ = false;
   bool minimized_ = false;
   bool maximized_ = false;
+  std::optional<Rgb> background_;
+  unsigned long background_handler_ = 0;
 };
 
 }  // namespace korrin::platform::gtk

@@ -321,7 +321,8 @@ Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& 
   }
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
 
-  auto web_window = std::make_shared<GtkWebWindow>(*this, window_spec.label, widget, view);
+  auto web_window = std::make_shared<GtkWebWindow>(*this, window_spec.label, widget, view,
+                                                   window_spec.background_until_painted);
   {
     std::lock_guard lock(windows_mutex_);
     windows_[window_spec.label] = web_window;

@@ -12,6 +12,7 @@ import { NavColumn } from './NavColumn';
 import type { PageId } from './pages';
 import { FADE_MS, guardDeveloperPages, pageStore } from './pageSwitch';
 import { TitleBar } from './TitleBar';
+import { reportPainted } from './windowBackground';
 
 type LazyPageId = Exclude<PageId, 'home'>;
 
@@ -53,6 +54,7 @@ export function Frame() {
   const fullScreen = useFullScreen();
 
   useEffect(() => guardDeveloperPages(developer), [developer, shown, fading]);
+  useEffect(reportPainted, []);
 
   const Page = shown === 'home' ? HomePage : LAZY_PAGES[shown];
   return (
