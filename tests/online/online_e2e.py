@@ -84,6 +84,9 @@ class Server:
         self.ports = wait_for(lambda: desktop_e2e.read_json(ports_file), timeout=30, what="korrin-server")
         self.origins = {name: f"http://127.0.0.1:{port}" for name, port in self.ports.items()}
         self.origins["download"] = f"https://127.0.0.1:{self.ports['download']}"
+        # The seeded latest version is newer than the program, and its prompt would cover every
+        # page; a test of the update sets its own.
+        self.set_latest(version="0.0.1")
 
     def set_latest(self, **fields):
         """Sets what the desk service answers as the latest version ("version", "changelog",
@@ -145,8 +148,6 @@ def start_session(test, prefix, driver_class=OnlineDriver):
     test.addCleanup(shutil.rmtree, test.root, ignore_errors=True)
     test.server = Server(test.root)
     test.addCleanup(test.server.close)
-    # The seeded latest version is newer than the program; its prompt would cover the page.
-    test.server.set_latest(version="0.0.1")
     test.desktop = Desktop()
     test.addCleanup(test.desktop.close)
     test.desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps(test.server.origins)
