@@ -64,9 +64,10 @@ class EditorViewTest(editor_e2e.EditorDesktopTest):
             # A middle-button drag 120 px left and 54 px down: the roll moves with the pointer.
             self.xdotool("mousedown", 2, "mousemove", "--window", "WINDOW", x - 60, y + 27,
                          "mousemove", "--window", "WINDOW", x - 120, y + 54, "mouseup", 2)
-            panned = wait_for(lambda: (v := self.view(driver))["leftBeat"] != scrolled["leftBeat"] and v,
-                              what="the pan")
-            self.assertAlmostEqual(panned["leftBeat"] - scrolled["leftBeat"], 120 / scrolled["pxPerBeat"], delta=0.05)
+            # The view changes once per motion event, so wait for the whole drag, not its first half.
+            pan_beats = 120 / scrolled["pxPerBeat"]
+            panned = wait_for(lambda: abs((v := self.view(driver))["leftBeat"] - scrolled["leftBeat"] - pan_beats) < 0.05
+                              and v, what="the pan by the whole drag")
             self.assertAlmostEqual(panned["topPitch"] - scrolled["topPitch"], 54 / scrolled["rowPx"], delta=0.1)
             self.assertEqual(len(editor.notes()), 1)
             self.shot("editor-zoomed-and-panned")
