@@ -3,10 +3,8 @@
 #include <httplib.h>
 #include <openssl/sha.h>
 
-#include <atomic>
-#include <thread>
-
 #include "app_update/download.h"
+#include "site/test_server.h"
 #include "update_test_support.h"
 
 namespace korrin::app_update {
@@ -34,70 +32,46 @@ std::string sha256_hex(const std::string& data) {
 
 const std::string kBody = bytes_of(300'000);
 
-// A download origin on 127.0.0.1 with the answers a real one may give, good and bad.
-class Origin {
- public:
-  Origin() {
-    server_.Get("/dl/setup.run", [this](const httplib::Request&, httplib::Response& res) {
-      ++requests;
-      res.set_content(kBody, "application/octet-stream");
-    });
-    server_.Get("/small", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(bytes_of(1023), "application/octet-stream");
-    });
-    server_.Get("/exact", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(bytes_of(1024), "application/octet-stream");
-    });
-    server_.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(400'000'000, "application/octet-stream",
-                               [](std::size_t, std::size_t, httplib::DataSink& sink) {
-                                 const std::string chunk(4096, 'x');
-                                 return sink.write(chunk.data(), chunk.size());
-                               });
-    });
-    server_.Get("/no-length", [](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("application/octet-stream",
-                                       [](std::size_t, httplib::DataSink& sink) {
-                                         const std::string chunk = bytes_of(4096);
-                                         sink.write(chunk.data(), chunk.size());
-                                         sink.done();
-                                         return true;
-                                       });
-    });
+// The answers a download origin may give, good and bad.
+void serve_downloads(const site::testing::ReceivedRequest& req, httplib::Response& res) {
+  const std::string& path = req.target;
+  if (path == "/dl/setup.run") {
+    res.set_content(kBody, "application/octet-stream");
+  } else if (path == "/small") {
+    res.set_content(bytes_of(1023), "application/octet-stream");
+  } else if (path == "/exact") {
+    res.set_content(bytes_of(1024), "application/octet-stream");
+  } else if (path == "/huge") {
+    res.set_content_provider(400'000'000, "application/octet-stream",
+                             [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                               const std::string chunk(4096, 'x');
+                               return sink.write(chunk.data(), chunk.size());
+                             });
+  } else if (path == "/no-length") {
+    res.set_chunked_content_provider("application/octet-stream",
+                                     [](std::size_t, httplib::DataSink& sink) {
+                                       const std::string chunk = bytes_of(4096);
+                                       sink.write(chunk.data(), chunk.size());
+                                       sink.done();
+                                       return true;
+                                     });
+  } else if (path == "/dropped") {
     // Announces the whole installer, sends a part, then drops the connection.
-    server_.Get("/dropped", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(kBody.size(), "application/octet-stream",
-                               [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                 if (offset >= 100'000) return false;
-                                 return sink.write(kBody.data() + offset, 50'000);
-                               });
-    });
-    // Bound and listening from here on: connections wait until the thread serves them.
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // A stop before the thread reaches accept() would be missed and the join would hang.
-    while (!server_.is_running()) std::this_thread::yield();
+    res.set_content_provider(kBody.size(), "application/octet-stream",
+                             [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               if (offset >= 100'000) return false;
+                               return sink.write(kBody.data() + offset, 50'000);
+                             });
+  } else {
+    res.status = 404;
   }
-  ~Origin() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
-
-  std::atomic<int> requests{0};
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-};
+}
 
 struct Download : ::testing::Test {
-  static Origin* origin;
-  static void SetUpTestSuite() { origin = new Origin; }
+  static site::testing::TestServer* origin;
+  static void SetUpTestSuite() { origin = new site::testing::TestServer(serve_downloads); }
   static void TearDownTestSuite() { delete origin; }
+  static std::string url(const std::string& path) { return origin->base_url() + path; }
 
   TempDir cache;
   RecordingSink events;
@@ -115,11 +89,11 @@ struct Download : ::testing::Test {
             .timeout = std::chrono::seconds(20)};
   }
 };
-Origin* Download::origin = nullptr;
+site::testing::TestServer* Download::origin = nullptr;
 
 TEST_F(Download, AVerifiedInstallerIsSavedUnderItsNameAndReported) {
   auto path = download_app_update(
-      {origin->url("/dl/setup.run"), " 1.2.0 ", sha256_hex(kBody), kBody.size()}, env());
+      {url("/dl/setup.run"), " 1.2.0 ", sha256_hex(kBody), kBody.size()}, env());
   ASSERT_TRUE(path) << path.error();
   EXPECT_EQ(*path, (cache.updates() / "1.2.0-setup.run").string());
   EXPECT_THAT(names_in(cache.updates()), ::testing::ElementsAre("1.2.0-setup.run"));
@@ -139,7 +113,6 @@ TEST_F(Download, FailuresLeaveNoFileBehind) {
     std::optional<std::uint64_t> size;
     std::string error;
   };
-  const std::string port_path = origin->url("");
   for (const auto& c : std::vector<Case>{
            {"/missing", std::nullopt, std::nullopt, "下载失败: HTTP 404"},
            {"/huge", std::nullopt, std::nullopt, "安装包体积异常"},
@@ -149,12 +122,12 @@ TEST_F(Download, FailuresLeaveNoFileBehind) {
            {"/dl/setup.run", std::nullopt, 299'999, "安装包校验失败"},
            {"/dropped", std::nullopt, std::nullopt, "读取安装包失败: "},
        }) {
-    auto result = download_app_update({origin->url(c.path), "1.0", c.sha256, c.size}, env());
+    auto result = download_app_update({url(c.path), "1.0", c.sha256, c.size}, env());
     ASSERT_FALSE(result) << c.path;
     EXPECT_THAT(result.error(), ::testing::StartsWith(c.error)) << c.path;
     EXPECT_THAT(names_in(cache.updates()), ::testing::IsEmpty()) << c.path;
   }
-  EXPECT_TRUE(download_app_update({origin->url("/exact"), "1.0", {}, {}}, env()));
+  EXPECT_TRUE(download_app_update({url("/exact"), "1.0", {}, {}}, env()));
 }
 
 TEST_F(Download, BadRequestsAreRefusedBeforeAnythingIsFetched) {
@@ -163,19 +136,19 @@ TEST_F(Download, BadRequestsAreRefusedBeforeAnythingIsFetched) {
     bool require_digest;
     std::string error;
   };
-  const int before = origin->requests;
-  for (const auto& c : std::vector<Case>{
-           {{"ftp://127.0.0.1/dl/setup.run", "1.0", {}, {}}, false, "下载地址无效"},
-           {{origin->url("/dl/setup.run"), "   ", {}, {}}, false, "版本号无效"},
-           {{origin->url("/dl/setup.run"), "1.0", {}, {}}, true, "安装包校验失败"},
-           {{origin->url("/dl/setup.run"), "1.0", "ABC", {}}, false, "安装包校验失败"}}) {
+  const int before = origin->request_count();
+  for (const auto& c :
+       std::vector<Case>{{{"ftp://127.0.0.1/dl/setup.run", "1.0", {}, {}}, false, "下载地址无效"},
+                         {{url("/dl/setup.run"), "   ", {}, {}}, false, "版本号无效"},
+                         {{url("/dl/setup.run"), "1.0", {}, {}}, true, "安装包校验失败"},
+                         {{url("/dl/setup.run"), "1.0", "ABC", {}}, false, "安装包校验失败"}}) {
     auto e = env();
     e.require_digest = c.require_digest;
     auto result = download_app_update(c.request, e);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), c.error);
   }
-  EXPECT_EQ(origin->requests, before);
+  EXPECT_EQ(origin->request_count(), before);
   EXPECT_THAT(events.progress(), ::testing::IsEmpty());
 }
 
