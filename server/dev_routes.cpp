@@ -1,16 +1,33 @@
 // The /__dev/ test hooks. Registered only with --test-hooks.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "http_util.h"
 #include "routes.h"
-#include "seed.h"
 
 namespace korrin::server {
 namespace {
 
 using httplib::Request;
 using httplib::Response;
+
+// The installer blob a version set through /__dev/latest is downloaded as: valid size, fixed bytes.
+std::vector<std::uint8_t> placeholder_installer(const std::string& version) {
+  std::vector<std::uint8_t> bytes(64 * 1024);
+  std::uint32_t x = 2463534242U;
+  for (auto& b : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<std::uint8_t>(x);
+  }
+  const std::string head = "MZ korrin-tool placeholder installer " + version;
+  std::copy(head.begin(), head.end(), bytes.begin());
+  return bytes;
+}
 
 std::optional<User> account(Services& s, const Json& body) {
   return s.storage.user_by_account(body.value("account", "korrin-dev"));

@@ -262,16 +262,17 @@ struct Seeder {
     for (const auto& name : names) picture("site", "/RankIcon/" + name, 64, 64);
   }
 
+  // Offered only with an installer to serve: a version whose download is no installer would
+  // end a player's "立即重启" in upgrader's error instead of an update.
   void latest_version() {
+    if (config.installer_file.empty()) return;
     const std::string version = next_version(KORRIN_APP_VERSION);
-    const std::string path = "/downloads/korrin-tool-" + version + "-setup.exe";
-    storage.put_asset("download", path,
-                      {"application/octet-stream", placeholder_installer(version)});
-    storage.put_document("latest", json{{"version", version},
-                                        {"changelog", "新增在线曲谱社区\n修复若干问题"},
-                                        {"path", path},
-                                        {"minVersion", "0.0.0"}}
-                                       .dump());
+    storage.put_document("latest",
+                         json{{"version", version},
+                              {"changelog", "新增在线曲谱社区\n修复若干问题"},
+                              {"path", "/downloads/korrin-tool-" + version + "-setup.exe"},
+                              {"minVersion", "0.0.0"}}
+                             .dump());
   }
 };
 
@@ -283,20 +284,6 @@ std::string next_version(const std::string& version) {
   while (end < version.size() && std::isdigit(static_cast<unsigned char>(version[end]))) ++end;
   const long last = end > start ? std::stol(version.substr(start, end - start)) : 0;
   return version.substr(0, start) + std::to_string(last + 1);
-}
-
-std::vector<std::uint8_t> placeholder_installer(const std::string& version) {
-  std::vector<std::uint8_t> bytes(64 * 1024);
-  std::uint32_t x = 2463534242U;
-  for (auto& b : bytes) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b = static_cast<std::uint8_t>(x);
-  }
-  const std::string head = "MZ korrin-tool placeholder installer " + version;
-  std::copy(head.begin(), head.end(), bytes.begin());
-  return bytes;
 }
 
 void seed_database(Storage& storage, const Config& config, const Clock& clock) {

@@ -1,6 +1,7 @@
 #pragma once
 // The seed content of a fresh database: demo accounts, songs with covers, comments, wishes,
-// record-query names, daily map pictures, home cards, rank icons and a newer version.
+// record-query names, daily map pictures, home cards, rank icons and, given an installer,
+// a newer version.
 #include <string>
 
 #include "clock.h"
@@ -14,8 +15,5 @@ void seed_database(Storage& storage, const Config& config, const Clock& clock);
 
 // The version after `version`: its last number raised by one ("0.3.5" gives "0.3.6").
 std::string next_version(const std::string& version);
-
-// The installer blob served when no installer file is configured (valid size, fixed bytes).
-std::vector<std::uint8_t> placeholder_installer(const std::string& version);
 
 }  // namespace korrin::server

@@ -41,12 +41,17 @@ class Answer:
 class Server:
     """One korrin-server process with a temporary database."""
 
-    def __init__(self):
+    def __init__(self, installer=None):
+        """`installer`: the bytes served as the latest version's installer, if any."""
         self.dir = tempfile.mkdtemp(prefix="korrin-server-test-")
         ports_file = os.path.join(self.dir, "ports.json")
         args = [SERVER, "--data", os.path.join(self.dir, "db.sqlite"), "--seed", "--test-hooks",
                 "--tls-dir", os.path.join(self.dir, "tls"), "--ports-file", ports_file,
                 "--review-seconds", "0", "--threads", "8"]
+        if installer is not None:
+            args += ["--installer", os.path.join(self.dir, "setup.run")]
+            with open(args[-1], "wb") as file:
+                file.write(installer)
         for flag in ("--site-port", "--desk-port", "--daily-port", "--pic-port", "--dl-port"):
             args += [flag, "0"]
         self.process = subprocess.Popen(args, stderr=subprocess.PIPE)
@@ -121,7 +126,7 @@ def tiny_midi():
 class ServerCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server = Server()
+        cls.server = Server(installer=b"#!/bin/sh\n" + bytes(range(256)) * 64)
 
     @classmethod
     def tearDownClass(cls):
@@ -555,6 +560,15 @@ class DeskAndOriginsTest(ServerCase):
         self.server.hook("latest", {"version": "9.0.0", "minVersion": "0.4"})
         check = self.server.desk("GET", "/api/client/version/check?version=0.3.5").json["data"]
         self.assertEqual((check["allowed"], check["latest"]["version"]), (False, "9.0.0"))
+
+    def test_a_seed_without_an_installer_offers_no_newer_version(self):
+        server = Server()
+        self.addCleanup(server.stop)
+        latest = server.desk("GET", "/api/client/version/latest")
+        self.assertEqual((latest.status, latest.json["message"]), (404, "暂无版本信息"))
+        check = server.desk("GET", "/api/client/version/check?version=0.3.5").json["data"]
+        self.assertEqual(check, {"allowed": True, "latest": None})
+
 
     def test_cors_on_the_desk_daily_and_picture_origins(self):
         for origin, path in [("desk", "/api/oauth/me"), ("daily", "/daily_pwd/"), ("pic", "/maps/az3.webp")]:
