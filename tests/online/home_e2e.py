@@ -9,56 +9,27 @@ Usage: home_e2e.py PROGRAM CLI SERVER TLS_DIR [SCREENSHOT_DIR]
 """
 import json
 import os
-import shutil
 import sys
-import tempfile
 import unittest
-import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell", "desktop"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_e2e  # noqa: E402
 import online_e2e  # noqa: E402
-from desktop_e2e import Desktop, wait_for  # noqa: E402
-from library_e2e import set_text  # noqa: E402
-
-SHOTS = None
+from online_e2e import http, midi_file  # noqa: E402
 
 
 def chord_midi():
-    """A small Standard MIDI File of chords (a tune over a bass), so melody extraction changes it."""
-    events = bytearray(b"\x00\xff\x51\x03\x07\xa1\x20")  # 120 BPM
+    """Chords (a tune over a bass) at 120 BPM, so melody extraction changes them."""
+    events = bytearray(b"\x00\xff\x51\x03\x07\xa1\x20")
     for melody, bass in ((72, 48), (76, 43), (79, 45), (77, 41)):
         events += bytes([0, 0x90, melody, 96, 0, 0x90, bass, 80, 0x83, 0x60, 0x80, melody, 0, 0, 0x80, bass, 0])
-    events += b"\x00\xff\x2f\x00"
-    return (b"MThd" + (6).to_bytes(4, "big") + (0).to_bytes(2, "big") + (1).to_bytes(2, "big") + (480).to_bytes(2, "big")
-            + b"MTrk" + len(events).to_bytes(4, "big") + bytes(events))
-
-
-def http(url, body=None, token=None):
-    """The answer's bytes of a GET (or a JSON POST when `body` is given) on korrin-server."""
-    headers = {"Content-Type": "application/json"} if body is not None else {}
-    if token:
-        headers["Authorization"] = f"Bearer {token}"
-    request = urllib.request.Request(url, data=None if body is None else json.dumps(body).encode(),
-                                     method="GET" if body is None else "POST", headers=headers)
-    with urllib.request.urlopen(request, timeout=10) as response:
-        return response.read()
+    return midi_file(events + b"\x00\xff\x2f\x00")
 
 
 class HomeTest(unittest.TestCase):
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="korrin-home-")
-        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
-        self.server = online_e2e.Server(self.root)
-        self.addCleanup(self.server.close)
-        self.desktop = Desktop()
-        self.addCleanup(self.desktop.close)
-        self.desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps(self.server.origins)
-        keyring = online_e2e.Keyring(self.desktop.env)
-        self.addCleanup(keyring.close)
-        self.driver = online_e2e.OnlineDriver(self.desktop)
-        self.addCleanup(self.driver.quit)
+        online_e2e.start_session(self, "korrin-home-")
 
     def start(self, theme, signed_in=True):
         """Opens the main page in `theme`, first signed in as the developer account the way a player is."""
@@ -70,17 +41,10 @@ class HomeTest(unittest.TestCase):
         driver.run(f"localStorage.setItem('theme', {json.dumps(theme)})")
         driver.open("index.html")
         if signed_in:
-            driver.wait_run("return [...document.querySelectorAll('button')].some(b => b.textContent.trim() === '小工具')",
-                            "the signed-in frame")
+            online_e2e.wait_signed_in_as_developer(driver)
 
     def shot(self, name):
-        path = self.desktop.screenshot(name)
-        if SHOTS:
-            os.makedirs(SHOTS, exist_ok=True)
-            shutil.copy(path, os.path.join(SHOTS, f"{name}.png"))
-
-    def type_into(self, selector, text):
-        self.driver.wait_run(set_text(selector).replace("TEXT", json.dumps(text)), f"the field {selector}")
+        self.desktop.keep_screenshot(name)
 
     def test_home_shows_passwords_with_pictures_and_the_market_cards(self):
         driver = self.driver
@@ -114,7 +78,7 @@ class HomeTest(unittest.TestCase):
         driver.choose_page("achievement")
         driver.wait_run("return document.querySelector('[data-testid=points-banner]')?.textContent.includes('剩余积分')",
                         "the points banner")
-        self.type_into("[placeholder=\"输入玩家名（精确匹配）\"]", "Korrin战神")
+        self.driver.type_into("[placeholder=\"输入玩家名（精确匹配）\"]", "Korrin战神")
         driver.click_text("查询")
         player = driver.wait_run("return document.querySelector('[data-testid=record-player]')?.textContent",
                                  "the drawn record")
@@ -126,7 +90,7 @@ class HomeTest(unittest.TestCase):
         self.shot("record-dark")
         driver.run("document.querySelector('main').scrollTo(0, 1e6)")
         self.shot("record-dark-battles")
-        self.type_into("[placeholder=\"输入玩家名（精确匹配）\"]", "Demo-nmerr")
+        self.driver.type_into("[placeholder=\"输入玩家名（精确匹配）\"]", "Demo-nmerr")
         driver.click_text("查询")
         message = driver.wait_run("return document.querySelector('[data-testid=query-error]')?.textContent",
                                   "the failing name's message")
@@ -168,7 +132,7 @@ class HomeTest(unittest.TestCase):
         line = driver.wait_run("const l = document.querySelector('[data-testid=upload-file-line]')?.textContent;"
                                "return l && !l.includes('正在读取') && l", "the file line")
         self.assertEqual(line, "chords.mid · 0:02 · BPM 120")
-        self.type_into("dialog[open] input[aria-label=标签]", "和弦,练习")
+        self.driver.type_into("dialog[open] input[aria-label=标签]", "和弦,练习")
         self.shot("upload-light")
         self.press("上传", "document.querySelector('dialog[open]')")
         self.notice("上传成功")
@@ -197,8 +161,8 @@ class HomeTest(unittest.TestCase):
         self.press("心愿单", badge=True)
         driver.wait_run("return document.querySelectorAll('[data-wish]').length > 0", "the open wishes")
         self.press("提交心愿")
-        self.type_into("dialog[open] input[placeholder=必填]", "稻香")
-        self.type_into("dialog[open] input[placeholder^=选填]", "周杰伦")
+        self.driver.type_into("dialog[open] input[placeholder=必填]", "稻香")
+        self.driver.type_into("dialog[open] input[placeholder^=选填]", "周杰伦")
         self.press("提交", "document.querySelector('dialog[open]')")
         self.notice("已提交")
         plussed = driver.wait_run(
@@ -229,6 +193,5 @@ if __name__ == "__main__":
     online_e2e.CLI = os.path.abspath(sys.argv.pop(1))
     online_e2e.SERVER = os.path.abspath(sys.argv.pop(1))
     online_e2e.TLS_DIR = os.path.abspath(sys.argv.pop(1))
-    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
-        SHOTS = os.path.abspath(sys.argv.pop(1))
+    desktop_e2e.take_shots_argument()
     unittest.main(verbosity=2)

@@ -8,8 +8,6 @@ Usage: library_e2e.py PROGRAM SERVER TLS_DIR
 """
 import json
 import os
-import shutil
-import struct
 import sys
 import unittest
 
@@ -17,35 +15,22 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import desktop_e2e  # noqa: E402
 import online_e2e  # noqa: E402
 from desktop_e2e import wait_for  # noqa: E402
-from online_e2e import sign_in, start_session  # noqa: E402
+from online_e2e import midi_file, sign_in, start_session  # noqa: E402
 
 PAYLOAD = '<img src=x onerror="window.__injected=1"><script>window.__injected=1</script>'
 
 
 def small_midi():
-    """A format-0 file with four quarter notes at 120 BPM."""
+    """Four quarter notes at 120 BPM."""
     events = b"\x00\xff\x51\x03\x07\xa1\x20"
     for key in (60, 62, 64, 65):
         events += bytes([0x00, 0x90, key, 0x60]) + bytes([0x83, 0x60, 0x80, key, 0x00])
-    events += b"\x00\xff\x2f\x00"
-    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" + struct.pack(">I", len(events)) + events
-
-
-def set_text(selector):
-    """A script that types arguments[0] into a React-controlled field."""
-    return (f"const field = document.querySelector({json.dumps(selector)}); if (!field) return false;"
-            "const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;"
-            "Object.getOwnPropertyDescriptor(proto, 'value').set.call(field, TEXT);"
-            "field.dispatchEvent(new Event('input', {bubbles: true})); return true;")
+    return midi_file(events + b"\x00\xff\x2f\x00")
 
 
 class LibraryTest(unittest.TestCase):
     def setUp(self):
         start_session(self, "korrin-library-")
-
-    def type_into(self, selector, text):
-        script = set_text(selector).replace("TEXT", json.dumps(text))
-        self.driver.wait_run(script, f"the field {selector}")
 
     def titles(self):
         return self.driver.run("return [...document.querySelectorAll('li[data-song-id] span[data-song-title]')].map(s => s.title)")
@@ -61,11 +46,7 @@ class LibraryTest(unittest.TestCase):
         # The page has drawn what the test just saw once two animation frames have passed.
         self.driver.call_async("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
                                "return true;")
-        path = self.desktop.screenshot(name)
-        keep = os.environ.get("KORRIN_SCREENSHOTS")
-        if keep:
-            os.makedirs(keep, exist_ok=True)
-            shutil.copy(path, keep)
+        self.desktop.keep_screenshot(name)
 
     def test_find_open_comment_add_and_delete(self):
         driver = self.driver
@@ -102,7 +83,7 @@ class LibraryTest(unittest.TestCase):
 
         # Search: the list shows what matches, and opening a song shows its panel.
         wanted = seeded[3]
-        self.type_into("input[type=search]", wanted)
+        self.driver.type_into("input[type=search]", wanted)
         driver.run("document.querySelector('input[type=search]').dispatchEvent("
                    "new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}))")
         wait_for(lambda: self.titles() and all(wanted in title for title in self.titles()), what="the search result")
@@ -114,7 +95,7 @@ class LibraryTest(unittest.TestCase):
         # A comment that looks like markup is shown as the text it is.
         self.click_in_row(wanted, "评论")
         driver.wait_run("return !!document.querySelector('dialog[open] textarea')", "the comments dialog")
-        self.type_into("dialog[open] textarea", PAYLOAD)
+        self.driver.type_into("dialog[open] textarea", PAYLOAD)
         driver.click_text("发送")
         driver.wait_run("return [...document.querySelectorAll('dialog[open] [data-comment-id] p')]"
                         f".some(p => p.textContent === {json.dumps(PAYLOAD)})", "the comment as text")

@@ -12,6 +12,7 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -45,16 +46,29 @@ open(sys.argv[4], "w").write(url)
 '''
 
 
+def http(url, body=None, token=None):
+    """The answer's bytes of a GET (or a JSON POST when `body` is given) on korrin-server."""
+    headers = {"Content-Type": "application/json"} if body is not None else {}
+    if token:
+        headers["Authorization"] = f"Bearer {token}"
+    request = urllib.request.Request(url, data=None if body is None else json.dumps(body).encode(),
+                                     method="GET" if body is None else "POST", headers=headers)
+    with urllib.request.urlopen(request, timeout=10) as response:
+        return response.read()
+
+
 def post_json(url, body):
-    request = urllib.request.Request(url, data=json.dumps(body).encode(), method="POST",
-                                     headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(request, timeout=10) as answer:
-        return json.load(answer)
+    return json.loads(http(url, body))
 
 
 def get_json(url):
-    with urllib.request.urlopen(url, timeout=10) as answer:
-        return json.load(answer)
+    return json.loads(http(url))
+
+
+def midi_file(events):
+    """A format-0 Standard MIDI File at 480 ticks per quarter note with one track of `events`."""
+    return (b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" + struct.pack(">I", len(events))
+            + bytes(events))
 
 
 class OnlineDriver(Driver):
@@ -68,6 +82,15 @@ class OnlineDriver(Driver):
         script = ("const done = arguments[arguments.length - 1];"
                   f"(async () => {{ {body} }})().then(done, e => done({{error: String(e)}}));")
         return self._call("POST", f"/session/{self.session}/execute/async", {"script": script, "args": []})
+
+    def type_into(self, selector, text):
+        """Types `text` into the React-controlled field `selector` once it is there."""
+        script = (f"const field = document.querySelector({json.dumps(selector)}); if (!field) return false;"
+                  "const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype"
+                  "  : HTMLInputElement.prototype;"
+                  f"Object.getOwnPropertyDescriptor(proto, 'value').set.call(field, {json.dumps(text)});"
+                  "field.dispatchEvent(new Event('input', {bubbles: true})); return true;")
+        self.wait_run(script, f"the field {selector}")
 
 
 class Server:
@@ -141,6 +164,11 @@ def sign_in(root, desktop, driver):
                     timeout=30, what="the desk token")
 
 
+def wait_signed_in_as_developer(driver):
+    driver.wait_run("return [...document.querySelectorAll('button')].some(b => b.textContent.trim() === '小工具')",
+                    "the developer pages")
+
+
 def start_session(test, prefix, driver_class=OnlineDriver):
     """Gives `test` a root folder, korrin-server, a desktop with a keyring and a driver of the
     program (`driver_class`), all closed when the test ends."""
@@ -183,10 +211,6 @@ class OnlineTest(unittest.TestCase):
                                capture_output=True, text=True, timeout=30)
         return found.stdout.strip()
 
-    def wait_signed_in_as_developer(self, driver):
-        driver.wait_run("return [...document.querySelectorAll('button')].some(b => b.textContent.trim() === '小工具')",
-                        "the developer pages")
-
     def assert_no_file_holds(self, desktop, token):
         for folder, _, files in os.walk(desktop.root):
             for name in files:
@@ -223,7 +247,7 @@ class OnlineTest(unittest.TestCase):
             self.assertNotIn(token, stored)
             self.assertEqual(self.keyring_token(desktop), token)
             # Signed in as the developer account: its pages show.
-            self.wait_signed_in_as_developer(driver)
+            wait_signed_in_as_developer(driver)
             # A page reaches the main site through the bridge with the site token.
             site = driver.call_async(
                 "const desk = window.__KORRIN_SETTINGS__.deskBase;"
@@ -236,7 +260,7 @@ class OnlineTest(unittest.TestCase):
             self.assertGreater(len(json.loads(site["body"])["data"]["items"]), 0)
             # After a restart the account comes back from the Secret Service.
             driver = self.restart(driver, desktop)
-            self.wait_signed_in_as_developer(driver)
+            wait_signed_in_as_developer(driver)
             self.assertEqual(driver.call("desk_token_get"), token)
         finally:
             driver.quit()
@@ -252,7 +276,7 @@ class OnlineTest(unittest.TestCase):
             driver.open("index.html")
             driver.run(f"localStorage.setItem('desk_user_token', {json.dumps(token)})")
             driver = self.restart(driver, desktop)
-            self.wait_signed_in_as_developer(driver)
+            wait_signed_in_as_developer(driver)
             self.assertIsNone(driver.run("return localStorage.getItem('desk_user_token')"))
             self.assertEqual(self.keyring_token(desktop), token)
 

@@ -23,6 +23,9 @@ import urllib.request
 PROGRAM = None
 RECORDER = None
 SCORE = None
+# Where the screenshots worth a look are kept: the folder named on the command line (see
+# take_shots_argument), else $KORRIN_SCREENSHOTS, else nowhere.
+SHOTS = os.environ.get("KORRIN_SCREENSHOTS")
 # Listens as another account; see the file.
 OTHER_ACCOUNT_LISTENER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                                       "other_account_listener.py")
@@ -111,6 +114,13 @@ class FakeDesk(http.server.ThreadingHTTPServer):
     def close(self):
         self.shutdown()
         self.server_close()
+
+
+def take_shots_argument():
+    """Takes the screenshot folder off the command line when one comes before unittest's options."""
+    global SHOTS
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        SHOTS = os.path.abspath(sys.argv.pop(1))
 
 
 def free_port():
@@ -207,6 +217,14 @@ class Desktop:
     def screenshot(self, name="screen"):
         path = os.path.join(self.root, f"{name}.png")
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
+        return path
+
+    def keep_screenshot(self, name):
+        """A screenshot, also copied into the SHOTS folder when there is one."""
+        path = self.screenshot(name)
+        if SHOTS:
+            os.makedirs(SHOTS, exist_ok=True)
+            shutil.copy(path, os.path.join(SHOTS, f"{name}.png"))
         return path
 
     def screenshot_colours(self):
@@ -449,11 +467,13 @@ class DesktopTest(unittest.TestCase):
             xdotool("mouseup", "1")
             time.sleep(0.2)
             xdotool("mousemove", str(x + 195), str(y + 145))
-            moved = wait_for(lambda: self.desktop.geometry(bubble) != (x, y) and self.desktop.geometry(bubble),
-                             what="the bubble to move")
+            wait_for(lambda: self.desktop.geometry(bubble) != (x, y), what="the bubble to move")
             positions = os.path.join(self.desktop.data_dir, "bubble-positions.json")
             stored = wait_for(lambda: (read_json(positions) or {}).get("demo"), what="the remembered place")
-            self.assertEqual((round(stored["x"]), round(stored["y"])), moved)
+            # The bubble moves with every motion event of the drag: where it ends is where it stays.
+            remembered = (round(stored["x"]), round(stored["y"]))
+            wait_for(lambda: self.desktop.geometry(bubble) == remembered, what="the bubble at its remembered place")
+            self.assertNotEqual(remembered, (x, y))
 
             # Signing out on a developer page goes back home at once.
             driver.choose_page("account-test")

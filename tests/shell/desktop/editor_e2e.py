@@ -8,7 +8,6 @@ Usage: editor_e2e.py PROGRAM [SCREENSHOT_DIR]
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
 import unittest
@@ -16,7 +15,6 @@ import unittest
 import desktop_e2e
 from desktop_e2e import Desktop, Driver, wait_for
 
-SHOTS = None
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 CONTROL = "\ue009"
 
@@ -96,9 +94,7 @@ class EditorDesktopTest(unittest.TestCase):
         self.desktop.close()
 
     def shot(self, name):
-        path = self.desktop.screenshot(name)
-        if SHOTS:
-            shutil.copy(path, os.path.join(SHOTS, f"{name}.png"))
+        self.desktop.keep_screenshot(name)
 
 
 class EditorTest(EditorDesktopTest):
@@ -227,7 +223,5 @@ class EditorTest(EditorDesktopTest):
 
 if __name__ == "__main__":
     desktop_e2e.PROGRAM = os.path.abspath(sys.argv.pop(1))
-    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
-        SHOTS = os.path.abspath(sys.argv.pop(1))
-        os.makedirs(SHOTS, exist_ok=True)
+    desktop_e2e.take_shots_argument()
     unittest.main(verbosity=2)

@@ -90,7 +90,5 @@ class EditorViewTest(editor_e2e.EditorDesktopTest):
 
 if __name__ == "__main__":
     desktop_e2e.PROGRAM = os.path.abspath(sys.argv.pop(1))
-    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
-        editor_e2e.SHOTS = os.path.abspath(sys.argv.pop(1))
-        os.makedirs(editor_e2e.SHOTS, exist_ok=True)
+    desktop_e2e.take_shots_argument()
     unittest.main(verbosity=2)
