@@ -49,19 +49,9 @@ bool looks_like_picture(std::string_view bytes) {
          starts("GIF89a") || (starts("RIFF") && starts("WEBP", 8));
 }
 
-Result<std::shared_ptr<site::HttpClient>> PictureFetcher::client() {
-  std::lock_guard lock(mutex_);
-  if (!client_) {
-    auto created = site::HttpClient::create({config_.timeout, config_.extra_ca_file});
-    if (!created) return Error{kSendFailed + created.error()};
-    client_ = std::move(*created);
-  }
-  return client_;
-}
-
 Result<std::string> PictureFetcher::fetch(const std::string& url) {
-  auto shared = client();
-  if (!shared) return Error{shared.error()};
+  auto shared = client_.get();
+  if (!shared) return Error{kSendFailed + shared.error()};
   std::string next = url;
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
     if (!is_allowed_picture_url(next, config_.allow_loopback_http))

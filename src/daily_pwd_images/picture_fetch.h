@@ -4,8 +4,6 @@
 // pictures kept (WebP, PNG, JPEG or GIF by their first bytes).
 #include <chrono>
 #include <cstddef>
-#include <memory>
-#include <mutex>
 #include <string>
 
 #include "common/result.h"
@@ -29,17 +27,15 @@ bool looks_like_picture(std::string_view bytes);
 
 class PictureFetcher {
  public:
-  explicit PictureFetcher(PictureFetchConfig config) : config_(std::move(config)) {}
+  explicit PictureFetcher(PictureFetchConfig config)
+      : config_(std::move(config)), client_({config_.timeout, config_.extra_ca_file}) {}
 
   // The picture's bytes, or the failure text.
   Result<std::string> fetch(const std::string& url);
 
  private:
-  Result<std::shared_ptr<site::HttpClient>> client();
-
   PictureFetchConfig config_;
-  std::mutex mutex_;
-  std::shared_ptr<site::HttpClient> client_;
+  site::LazyHttpClient client_;
 };
 
 }  // namespace korrin::daily

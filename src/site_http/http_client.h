@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -83,6 +84,20 @@ class HttpClient {
 
   HttpClientOptions options_;
   std::unique_ptr<Shared> shared_;
+};
+
+// One shared client for a service: created on first use, once even when first calls race, and
+// tried again on the next call when creating it failed.
+class LazyHttpClient {
+ public:
+  explicit LazyHttpClient(HttpClientOptions options) : options_(std::move(options)) {}
+
+  Result<std::shared_ptr<HttpClient>> get();
+
+ private:
+  HttpClientOptions options_;
+  std::mutex mutex_;
+  std::shared_ptr<HttpClient> client_;
 };
 
 }  // namespace korrin::site

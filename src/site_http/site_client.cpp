@@ -7,29 +7,9 @@ void add_authorization(HttpRequest& request, const std::string& authorization) {
   if (!authorization.empty()) request.headers.emplace_back("authorization", authorization);
 }
 
-}  // namespace
-
-Json response_json(const SiteHttpResponse& response) {
-  Json json = Json::object();
-  json["status"] = response.status;
-  json["body"] = response.body;
-  return json;
-}
-
-Result<std::shared_ptr<HttpClient>> SiteClient::client(Slot& slot,
-                                                       std::chrono::milliseconds timeout) {
-  std::lock_guard lock(slot.mutex);
-  if (!slot.client) {
-    auto created = HttpClient::create({timeout, config_.extra_ca_file});
-    if (!created) return Error{created.error()};
-    slot.client = std::move(*created);
-  }
-  return slot.client;
-}
-
-Result<SiteHttpResponse> SiteClient::send(Slot& slot, std::chrono::milliseconds timeout,
-                                          const HttpRequest& request) {
-  auto shared = client(slot, timeout);
+// The answer as text, or the failure in the site bridge's words.
+Result<SiteHttpResponse> send(LazyHttpClient& client, const HttpRequest& request) {
+  auto shared = client.get();
   if (!shared) return Error{shared.error()};
   HttpOutcome outcome = (*shared)->perform(request);
   if (!outcome.response) {
@@ -47,6 +27,15 @@ Result<SiteHttpResponse> SiteClient::send(Slot& slot, std::chrono::milliseconds 
   return SiteHttpResponse{outcome.response->status, std::move(*text)};
 }
 
+}  // namespace
+
+Json response_json(const SiteHttpResponse& response) {
+  Json json = Json::object();
+  json["status"] = response.status;
+  json["body"] = response.body;
+  return json;
+}
+
 Result<SiteHttpResponse> SiteClient::request(SiteRequest request) {
   auto checked = check_site_request(std::move(request));
   if (!checked) return Error{checked.error()};
@@ -59,7 +48,7 @@ Result<SiteHttpResponse> SiteClient::request(SiteRequest request) {
     http.body = std::move(checked->body);
   }
   http.max_body = kMaxResponseText;
-  return send(json_client_, config_.request_timeout, http);
+  return send(json_client_, http);
 }
 
 Result<SiteHttpResponse> SiteClient::upload(const SiteUpload& upload) {
@@ -75,7 +64,7 @@ Result<SiteHttpResponse> SiteClient::upload(const SiteUpload& upload) {
                          upload_file_name(file.filename), file.mime});
   }
   http.max_body = kMaxResponseText;
-  return send(upload_client_, config_.upload_timeout, http);
+  return send(upload_client_, http);
 }
 
 Result<HttpOutcome> SiteClient::get_bytes(const std::string& path, const std::string& authorization,
@@ -87,7 +76,7 @@ Result<HttpOutcome> SiteClient::get_bytes(const std::string& path, const std::st
   http.url = config_.base_url + path;
   add_authorization(http, authorization);
   http.max_body = max_body;
-  auto shared = client(json_client_, config_.request_timeout);
+  auto shared = json_client_.get();
   if (!shared) return HttpOutcome{std::nullopt, {HttpFailure::Kind::Send, shared.error()}};
   return (*shared)->perform(http);
 }

@@ -1,11 +1,9 @@
 #pragma once
-// The main site as native code reaches it: the two shared clients (one for site_http, one for
-// uploads), each created on first use, once even when first calls race, and tried again on the
-// next call when creating it failed.
+// The main site as native code reaches it, through two shared clients: one for site_http, one for
+// uploads.
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,7 +31,10 @@ Json response_json(const SiteHttpResponse& response);
 
 class SiteClient {
  public:
-  explicit SiteClient(SiteClientConfig config) : config_(std::move(config)) {}
+  explicit SiteClient(SiteClientConfig config)
+      : config_(std::move(config)),
+        json_client_({config_.request_timeout, config_.extra_ca_file}),
+        upload_client_({config_.upload_timeout, config_.extra_ca_file}) {}
 
   // One JSON request: every check first, then the request; any status resolves.
   Result<SiteHttpResponse> request(SiteRequest request);
@@ -46,17 +47,9 @@ class SiteClient {
                                 std::size_t max_body);
 
  private:
-  struct Slot {
-    std::mutex mutex;
-    std::shared_ptr<HttpClient> client;
-  };
-  Result<std::shared_ptr<HttpClient>> client(Slot& slot, std::chrono::milliseconds timeout);
-  Result<SiteHttpResponse> send(Slot& slot, std::chrono::milliseconds timeout,
-                                const HttpRequest& request);
-
   SiteClientConfig config_;
-  Slot json_client_;
-  Slot upload_client_;
+  LazyHttpClient json_client_;
+  LazyHttpClient upload_client_;
 };
 
 }  // namespace korrin::site
