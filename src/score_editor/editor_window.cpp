@@ -25,6 +25,12 @@ bool is_plain_local_id(const std::string& id) {
          });
 }
 
+void bring_to_front(platform::Window& window) {
+  (void)window.unminimize();
+  (void)window.show();
+  (void)window.focus();
+}
+
 }  // namespace
 
 Status EditorWindow::open(const EditorWindowRequest& request, EventSink& events) {
@@ -34,9 +40,7 @@ Status EditorWindow::open(const EditorWindowRequest& request, EventSink& events)
   if (!request.after_close) {
     auto existing = host_.find(shell::kEditorWindow);
     if (!existing) return create(local_id);
-    (void)existing->unminimize();
-    (void)existing->show();
-    (void)existing->focus();
+    bring_to_front(*existing);
     if (!local_id.empty()) events.emit("score-editor-request-close", Json(local_id));
     return ok_status();
   }
@@ -48,9 +52,7 @@ Status EditorWindow::open(const EditorWindowRequest& request, EventSink& events)
 Status EditorWindow::close_before_quit(std::chrono::milliseconds patience) {
   auto existing = host_.find(shell::kEditorWindow);
   if (!existing) return ok_status();
-  (void)existing->unminimize();
-  (void)existing->show();
-  (void)existing->focus();
+  bring_to_front(*existing);
   const bool asked = existing->close().ok();
   existing.reset();
   if (!asked || !gone_within(patience / kCloseCheckInterval)) return Error{kCloseEditorFirst};
@@ -68,9 +70,7 @@ bool EditorWindow::gone_within(long checks) {
 bool EditorWindow::ask_before_close(EventSink& events) {
   auto window = host_.find(shell::kEditorWindow);
   if (!window || !has_changes_) return false;
-  (void)window->unminimize();
-  (void)window->show();
-  (void)window->focus();
+  bring_to_front(*window);
   events.emit(kCloseRequestedEvent, Json(nullptr));
   return true;
 }
