@@ -169,42 +169,35 @@ def wait_signed_in_as_developer(driver):
                     "the developer pages")
 
 
-def start_session(test, prefix, driver_class=OnlineDriver):
-    """Gives `test` a root folder, korrin-server, a desktop with a keyring and a driver of the
-    program (`driver_class`), all closed when the test ends."""
+def start_server(test, prefix):
+    """Gives `test` a root folder and korrin-server, both gone when the test ends."""
     test.root = tempfile.mkdtemp(prefix=prefix)
     test.addCleanup(shutil.rmtree, test.root, ignore_errors=True)
     test.server = Server(test.root)
     test.addCleanup(test.server.close)
-    test.desktop = Desktop()
-    test.addCleanup(test.desktop.close)
-    test.desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps(test.server.origins)
-    test.addCleanup(Keyring(test.desktop.env).close)
+
+
+def start_desktop(test):
+    """A desktop with a keyring whose programs reach `test`'s korrin-server, closed when the test ends."""
+    desktop = Desktop()
+    test.addCleanup(desktop.close)
+    desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps(test.server.origins)
+    test.addCleanup(Keyring(desktop.env).close)
+    return desktop
+
+
+def start_session(test, prefix, driver_class=OnlineDriver):
+    """Gives `test` a root folder, korrin-server, a desktop with a keyring and a driver of the
+    program (`driver_class`), all closed when the test ends."""
+    start_server(test, prefix)
+    test.desktop = start_desktop(test)
     test.driver = driver_class(test.desktop)
     test.addCleanup(test.driver.quit)
 
 
 class OnlineTest(unittest.TestCase):
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="korrin-online-")
-        self.server = Server(self.root)
-        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
-        self.addCleanup(self.server.close)
-
-    def start_desktop(self):
-        desktop = Desktop()
-        self.addCleanup(desktop.close)
-        desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps(self.server.origins)
-        keyring = Keyring(desktop.env)
-        self.addCleanup(keyring.close)
-        return desktop
-
-    def restart(self, driver, desktop):
-        driver.quit()
-        wait_for(lambda: not desktop_e2e.program_running(), what="the program to end")
-        driver = OnlineDriver(desktop)
-        driver.open("index.html")
-        return driver
+        start_server(self, "korrin-online-")
 
     def keyring_token(self, desktop):
         found = subprocess.run(["secret-tool", "lookup", "name", "desk_user_token"], env=desktop.env,
@@ -238,7 +231,7 @@ class OnlineTest(unittest.TestCase):
         self.assertEqual(json.loads(songs["body"])["error"], "invalid_token")
 
     def test_sign_in_through_the_browser_form(self):
-        desktop = self.start_desktop()
+        desktop = start_desktop(self)
         driver = OnlineDriver(desktop)
         try:
             token = sign_in(self.root, desktop, driver)
@@ -259,7 +252,7 @@ class OnlineTest(unittest.TestCase):
             self.assertEqual(site["status"], 200, site)
             self.assertGreater(len(json.loads(site["body"])["data"]["items"]), 0)
             # After a restart the account comes back from the Secret Service.
-            driver = self.restart(driver, desktop)
+            driver = driver.restarted()
             wait_signed_in_as_developer(driver)
             self.assertEqual(driver.call("desk_token_get"), token)
         finally:
@@ -268,14 +261,14 @@ class OnlineTest(unittest.TestCase):
         self.assert_no_file_holds(desktop, token)
 
     def test_a_legacy_token_moves_to_the_keyring_and_the_log_report_reaches_the_server(self):
-        desktop = self.start_desktop()
+        desktop = start_desktop(self)
         token = post_json(self.server.origins["desk"] + "/__dev/token", {"account": DEV_ACCOUNT})
         token = token["data"]["token"]
         driver = OnlineDriver(desktop)
         try:
             driver.open("index.html")
             driver.run(f"localStorage.setItem('desk_user_token', {json.dumps(token)})")
-            driver = self.restart(driver, desktop)
+            driver = driver.restarted()
             wait_signed_in_as_developer(driver)
             self.assertIsNone(driver.run("return localStorage.getItem('desk_user_token')"))
             self.assertEqual(self.keyring_token(desktop), token)

@@ -259,6 +259,7 @@ class Driver:
 
     def __init__(self, desktop, *program_args, bus=True):
         """`bus`: a session bus of the driver's own; without it the caller's is used."""
+        self.desktop = desktop
         self.port = free_port()
         command = ["WebKitWebDriver", f"--port={self.port}"]
         if bus:
@@ -333,6 +334,14 @@ class Driver:
                   f".find(b => b.textContent.trim() === {json.dumps(text)}); b && b.click(); return !!b")
         self.wait_run(script, f"the button {text}")
 
+    def restarted(self):
+        """Ends the program and starts it again with the main page open; the new driver."""
+        self.quit()
+        wait_for(lambda: not program_running(), what="the program to end")
+        driver = type(self)(self.desktop)
+        driver.open("index.html")
+        return driver
+
     def quit(self):
         try:
             self._call("DELETE", f"/session/{self.session}")
@@ -354,14 +363,6 @@ class DesktopTest(unittest.TestCase):
         self.addCleanup(desk.close)
         self.desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps({"desk": desk.base})
         return desk
-
-    def restart(self, driver):
-        """Ends the program and starts it again with the main page open."""
-        driver.quit()
-        wait_for(lambda: not program_running(), what="the program to end")
-        driver = Driver(self.desktop)
-        driver.open("index.html")
-        return driver
 
     def test_main_page_calls_commands_and_gets_events(self):
         driver = Driver(self.desktop)
@@ -433,7 +434,7 @@ class DesktopTest(unittest.TestCase):
             self.assertGreater(light_colours, 10)
             self.assertLess(dark_mean, 0.3)
             self.assertGreater(light_mean, 0.6)
-            driver = self.restart(driver)
+            driver = driver.restarted()
             self.assertFalse(driver.is_dark())
         finally:
             driver.quit()
@@ -602,7 +603,7 @@ class DesktopTest(unittest.TestCase):
         try:
             driver.open("index.html")
             driver.run("localStorage.setItem('theme', 'light')")
-            driver = self.restart(driver)
+            driver = driver.restarted()
             self.assertEqual(driver.run("return localStorage.getItem('theme')"), "light")
             # The stored theme is applied before the page's modules run.
             self.assertFalse(driver.run("return document.documentElement.classList.contains('dark')"))
