@@ -427,8 +427,9 @@ class DesktopTest(unittest.TestCase):
                 wait_for(lambda: not driver.is_dark(), what="the window to turn light")
             driver.switch_to(main)
             driver.choose_page("home")
-            time.sleep(0.5)
-            light_mean, light_colours = self.desktop.brightness(self.desktop.screenshot("light"), "900x600+500+200")
+            light_mean, light_colours = wait_for(
+                lambda: (b := self.desktop.brightness(self.desktop.screenshot("light"), "900x600+500+200"))[0] > 0.6
+                and b, what="the home page painted light")
             # Both looks show the frame (not a blank window), and they differ as light and dark do.
             self.assertGreater(dark_colours, 10)
             self.assertGreater(light_colours, 10)
