@@ -3,9 +3,9 @@
 #include <httplib.h>
 
 #include <cstdlib>
-#include <thread>
 
 #include "app_update/download.h"
+#include "site/test_server.h"
 #include "update_test_support.h"
 
 namespace korrin::app_update {
@@ -25,19 +25,18 @@ TEST(TlsDownload, TheExtraCertificateIsTrustedBesideTheSystemOnes) {
       key.string() + "' -out '" + cert.string() + "' 2>/dev/null";
   ASSERT_EQ(std::system(make_cert.c_str()), 0);
 
-  httplib::SSLServer server(cert.c_str(), key.c_str());
-  server.Get("/k.run", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(std::string(2048, 'k'), "application/octet-stream");
-  });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { server.listen_after_bind(); });
+  site::testing::TestServer server(
+      [](const auto&, httplib::Response& res) {
+        res.set_content(std::string(2048, 'k'), "application/octet-stream");
+      },
+      site::testing::TlsFiles{cert.string(), key.string()});
 
   TempDir cache;
   RecordingSink events;
   VerifiedInstallers verified;
   const auto download = [&](std::string extra_ca) {
     return download_app_update(
-        {"http://127.0.0.1:" + std::to_string(port) + "/k.run", "2.0", std::nullopt, 2048},
+        {"http://127.0.0.1:" + std::to_string(server.port()) + "/k.run", "2.0", std::nullopt, 2048},
         {.cache_home = cache.path(),
          .events = events,
          .verified = verified,
@@ -50,9 +49,6 @@ TEST(TlsDownload, TheExtraCertificateIsTrustedBesideTheSystemOnes) {
   EXPECT_THAT(untrusted.error(), ::testing::StartsWith("下载失败: "));
   auto trusted = download(cert.string());
   EXPECT_TRUE(trusted) << trusted.error();
-
-  server.stop();
-  serving.join();
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #pragma once
-// A small HTTP server of the test's own on 127.0.0.1 and a free port: it records every request
-// that reaches it (multipart parts in their order) and answers with the test's handler.
+// A small HTTP (or HTTPS) server of the test's own on 127.0.0.1 and a free port: it records every
+// request that reaches it (multipart parts in their order) and answers with the test's handler,
+// which may stream, stall or cut its answer through the response's content providers.
 #include <httplib.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,11 +36,21 @@ struct ReceivedRequest {
   }
 };
 
+// The certificate and key files an HTTPS test server answers with.
+struct TlsFiles {
+  std::string cert;
+  std::string key;
+};
+
 class TestServer {
  public:
   using Handler = std::function<void(const ReceivedRequest&, httplib::Response&)>;
 
-  explicit TestServer(Handler handler = {}) : handler_(std::move(handler)) {
+  explicit TestServer(Handler handler = {}, std::optional<TlsFiles> tls = std::nullopt)
+      : server_(tls ? std::make_unique<httplib::SSLServer>(tls->cert.c_str(), tls->key.c_str())
+                    : std::make_unique<httplib::Server>()),
+        scheme_(tls ? "https" : "http"),
+        handler_(std::move(handler)) {
     const auto serve = [this](const httplib::Request& req, httplib::Response& res,
                               const httplib::ContentReader& reader) {
       ReceivedRequest received{req.method, req.target, req.headers, {}, {}};
@@ -62,22 +75,23 @@ class TestServer {
     const auto serve_plain = [this](const httplib::Request& req, httplib::Response& res) {
       record({req.method, req.target, req.headers, req.body, {}}, res);
     };
-    server_.Get(".*", serve_plain);
-    server_.Post(".*", serve);
-    server_.Put(".*", serve);
-    server_.Patch(".*", serve);
-    server_.Delete(".*", serve);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    server_->Get(".*", serve_plain);
+    server_->Post(".*", serve);
+    server_->Put(".*", serve);
+    server_->Patch(".*", serve);
+    server_->Delete(".*", serve);
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
     // Connections queue once bound; stop() only takes effect once the accept loop runs.
-    while (!server_.is_running()) std::this_thread::yield();
+    while (!server_->is_running()) std::this_thread::yield();
   }
   ~TestServer() {
-    server_.stop();
+    server_->stop();
     thread_.join();
   }
 
-  std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int port() const { return port_; }
+  std::string base_url() const { return scheme_ + "://127.0.0.1:" + std::to_string(port_); }
   int request_count() const { return count_; }
   std::vector<ReceivedRequest> requests() const {
     std::lock_guard lock(mutex_);
@@ -100,7 +114,8 @@ class TestServer {
     if (handler) handler(received, res);
   }
 
-  httplib::Server server_;
+  std::unique_ptr<httplib::Server> server_;
+  std::string scheme_;
   int port_ = 0;
   std::thread thread_;
   mutable std::mutex mutex_;
