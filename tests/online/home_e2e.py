@@ -5,7 +5,7 @@ walked through the queue and drawn, a failing name's message, a local score uplo
 and listed after review, and a wish submitted, supported and opened. Screenshots in light and dark.
 
 Run inside a session bus of its own (dbus-run-session), which the test gives a keyring.
-Usage: home_e2e.py PROGRAM CLI SERVER TLS_DIR [SCREENSHOT_DIR]
+Usage: home_e2e.py PROGRAM SERVER TLS_DIR [SCREENSHOT_DIR]
 """
 import json
 import os
@@ -190,7 +190,6 @@ class HomeTest(unittest.TestCase):
 
 if __name__ == "__main__":
     desktop_e2e.PROGRAM = os.path.abspath(sys.argv.pop(1))
-    online_e2e.CLI = os.path.abspath(sys.argv.pop(1))
     online_e2e.SERVER = os.path.abspath(sys.argv.pop(1))
     online_e2e.TLS_DIR = os.path.abspath(sys.argv.pop(1))
     desktop_e2e.take_shots_argument()

@@ -6,7 +6,7 @@ token in the clear; a token older versions left in local storage moves into the 
 the log report reaches the server, redacted.
 
 Run inside a session bus of its own (dbus-run-session), which the test gives a keyring.
-Usage: online_e2e.py PROGRAM CLI SERVER TLS_DIR
+Usage: online_e2e.py PROGRAM SERVER TLS_DIR CLI
 """
 import json
 import os
@@ -299,7 +299,7 @@ class OnlineTest(unittest.TestCase):
 
 if __name__ == "__main__":
     desktop_e2e.PROGRAM = os.path.abspath(sys.argv.pop(1))
-    CLI = os.path.abspath(sys.argv.pop(1))
     SERVER = os.path.abspath(sys.argv.pop(1))
     TLS_DIR = os.path.abspath(sys.argv.pop(1))
+    CLI = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

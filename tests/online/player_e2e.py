@@ -72,7 +72,7 @@ class PlayerTest(unittest.TestCase):
     def test_a_seeded_song_is_drawn_heard_and_paused(self):
         driver = self.driver
         driver.open_panel()
-        self.assertGreater(wait_for(lambda: self.note_share() > 0.002 and self.note_share(), what="notes drawn"), 0)
+        self.assertGreater(wait_for(lambda: (share := self.note_share()) > 0.002 and share, what="notes drawn"), 0)
         driver.run("window.__tap = window.__korrinAudioTap()")
         driver.click(driver.button("试听"), "the preview button")
         heard = driver.call_async(

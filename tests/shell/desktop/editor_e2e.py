@@ -56,7 +56,7 @@ class Editor:
         return self.driver.run("return window.__korrinEditorNotes()")
 
     def wait_notes(self, count):
-        return wait_for(lambda: len(self.notes()) == count and self.notes(), what=f"{count} notes")
+        return wait_for(lambda: len(notes := self.notes()) == count and notes, what=f"{count} notes")
 
     def footer(self):
         return self.driver.run("return document.getElementById('footer').textContent")
