@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -72,6 +74,13 @@ Config parse_config(int argc, char** argv) {
     }
   }
   if (c.seed_accounts.empty()) c.seed_accounts = KORRIN_SERVER_SEED_DIR "/accounts.json";
+  // Offered with a download that could never succeed, the version would only fail every player.
+  std::error_code error;
+  if (!c.installer_file.empty() && !std::filesystem::is_regular_file(c.installer_file, error)) {
+    std::fprintf(stderr, "korrin-server: the installer %s is not a file\n",
+                 c.installer_file.c_str());
+    std::exit(2);
+  }
   return c;
 }
 

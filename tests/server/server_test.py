@@ -570,6 +570,14 @@ class DeskAndOriginsTest(ServerCase):
         self.assertEqual(check, {"allowed": True, "latest": None})
 
 
+    def test_an_installer_that_is_not_a_file_is_refused_at_start(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for installer in (os.path.join(folder, "missing.run"), folder):
+                started = subprocess.run([SERVER, "--installer", installer, "--data", os.path.join(folder, "db")],
+                                         capture_output=True, text=True, timeout=30)
+                self.assertEqual(started.returncode, 2)
+                self.assertIn(f"the installer {installer} is not a file", started.stderr)
+
     def test_cors_on_the_desk_daily_and_picture_origins(self):
         for origin, path in [("desk", "/api/oauth/me"), ("daily", "/daily_pwd/"), ("pic", "/maps/az3.webp")]:
             with self.subTest(origin=origin):
