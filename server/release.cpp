@@ -58,13 +58,15 @@ nlohmann::json latest_release(Services& s) {
   const auto doc = nlohmann::json::parse(s.storage.document("latest").value_or("{}"));
   if (!doc.contains("version")) return nullptr;
   const std::string path = doc.value("path", "");
-  nlohmann::json out = {{"version", doc["version"]}, {"changelog", doc.value("changelog", "")}};
-  if (const auto installer = installer_info(s, path)) {
-    out["downloadUrl"] = s.bases[kDownload] + path;
-    out["sha256"] = installer->sha256;
-    out["size"] = installer->size;
-  }
-  return out;
+  // A version without an installer to download is no offer: a player's "立即重启" would end in
+  // upgrader's error instead of an update.
+  const auto installer = installer_info(s, path);
+  if (!installer) return nullptr;
+  return {{"version", doc["version"]},
+          {"changelog", doc.value("changelog", "")},
+          {"downloadUrl", s.bases[kDownload] + path},
+          {"sha256", installer->sha256},
+          {"size", installer->size}};
 }
 
 }  // namespace korrin::server

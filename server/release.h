@@ -19,7 +19,8 @@ struct InstallerInfo {
 // version's, else a stored blob.
 std::optional<InstallerInfo> installer_info(Services& services, const std::string& path);
 
-// {version, changelog, downloadUrl, sha256, size}, or null when no version is known.
+// {version, changelog, downloadUrl, sha256, size}, or null when no version is known or its
+// installer is not there to download.
 nlohmann::json latest_release(Services& services);
 
 }  // namespace korrin::server

@@ -262,10 +262,8 @@ struct Seeder {
     for (const auto& name : names) picture("site", "/RankIcon/" + name, 64, 64);
   }
 
-  // Offered only with an installer to serve: a version whose download is no installer would
-  // end a player's "立即重启" in upgrader's error instead of an update.
+  // Offered only while an installer is there to serve for it (see latest_release).
   void latest_version() {
-    if (config.installer_file.empty()) return;
     const std::string version = next_version(KORRIN_APP_VERSION);
     storage.put_document("latest",
                          json{{"version", version},

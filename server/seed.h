@@ -1,7 +1,6 @@
 #pragma once
 // The seed content of a fresh database: demo accounts, songs with covers, comments, wishes,
-// record-query names, daily map pictures, home cards, rank icons and, given an installer,
-// a newer version.
+// record-query names, daily map pictures, home cards, rank icons and a newer version.
 #include <string>
 
 #include "clock.h"
