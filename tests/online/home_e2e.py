@@ -62,7 +62,7 @@ class HomeTest(unittest.TestCase):
             self.assertTrue(all(c[1].startswith("asset://") for c in cards), cards)
             rows = driver.wait_run(
                 "const coins = [...document.querySelectorAll('img[alt=哈夫币]')];"
-                "return coins.length >= 2 && coins.every(i => i.complete && i.naturalWidth > 0) && coins.length;",
+                "return coins.length >= 6 && coins.every(i => i.complete && i.naturalWidth > 0) && coins.length;",
                 "both market cards filled")
             self.assertGreaterEqual(rows, 6)
             self.assertTrue(driver.run("return document.body.textContent.includes('查看兑换详情')"
