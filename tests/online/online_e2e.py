@@ -77,12 +77,6 @@ class OnlineDriver(Driver):
     def __init__(self, desktop):
         super().__init__(desktop, bus=False)
 
-    def call_async(self, body):
-        """Runs `body` as an async function in the page; its result, or {"error": text}."""
-        script = ("const done = arguments[arguments.length - 1];"
-                  f"(async () => {{ {body} }})().then(done, e => done({{error: String(e)}}));")
-        return self._call("POST", f"/session/{self.session}/execute/async", {"script": script, "args": []})
-
     def type_into(self, selector, text):
         """Types `text` into the React-controlled field `selector` once it is there."""
         script = (f"const field = document.querySelector({json.dumps(selector)}); if (!field) return false;"
@@ -165,8 +159,10 @@ def sign_in(root, desktop, driver):
 
 
 def wait_signed_in_as_developer(driver):
-    driver.wait_run("return [...document.querySelectorAll('button')].some(b => b.textContent.trim() === '小工具')",
-                    "the developer pages")
+    # The token comes from the Secret Service first, which answers slowly on a busy machine.
+    wait_for(lambda: driver.run("return [...document.querySelectorAll('button')]"
+                                ".some(b => b.textContent.trim() === '小工具')"),
+             timeout=40, what="the developer pages")
 
 
 def start_server(test, prefix):

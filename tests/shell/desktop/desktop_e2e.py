@@ -308,12 +308,19 @@ class Driver:
     def run(self, script):
         return self._call("POST", f"/session/{self.session}/execute/sync", {"script": script, "args": []})
 
+    def run_async(self, script):
+        """Runs `script` in the page, which hands its result to done(value); that result."""
+        return self._call("POST", f"/session/{self.session}/execute/async",
+                          {"script": "const done = arguments[arguments.length - 1];" + script, "args": []})
+
+    def call_async(self, body):
+        """Runs `body` as an async function in the page; its result, or {"error": text}."""
+        return self.run_async(f"(async () => {{ {body} }})().then(done, e => done({{error: String(e)}}));")
+
     def call(self, command, args=None):
         """The command's result, or {"error": text} when it is refused or fails."""
-        script = ("const done = arguments[arguments.length - 1];"
-                  f"window.__korrin.invoke({json.dumps(command)}, {json.dumps(args or {})})"
-                  ".then(value => done({value}), error => done({error: String(error)}));")
-        answer = self._call("POST", f"/session/{self.session}/execute/async", {"script": script, "args": []})
+        answer = self.call_async(
+            f"return {{value: await window.__korrin.invoke({json.dumps(command)}, {json.dumps(args or {})})}};")
         return answer if "error" in answer else answer["value"]
 
     def wait_run(self, script, what):
@@ -523,10 +530,9 @@ class DesktopTest(unittest.TestCase):
         try:
             driver.open("index.html")
             def loads(path):
-                script = ("const done = arguments[arguments.length - 1]; const img = new Image();"
-                          "img.onload = () => done(true); img.onerror = () => done(false);"
-                          f"img.src = 'asset://localhost/' + encodeURIComponent({json.dumps(path)});")
-                return driver._call("POST", f"/session/{driver.session}/execute/async", {"script": script, "args": []})
+                return driver.run_async("const img = new Image();"
+                                        "img.onload = () => done(true); img.onerror = () => done(false);"
+                                        f"img.src = 'asset://localhost/' + encodeURIComponent({json.dumps(path)});")
             self.assertTrue(loads(picture))
             self.assertFalse(loads(outside))
             self.assertFalse(loads(os.path.join(maps, "..", "daily-pwd-maps", "e2e-test.png")))
@@ -546,17 +552,14 @@ class DesktopTest(unittest.TestCase):
         driver = Driver(self.desktop)
         try:
             driver.open("index.html")
-            def run_async(script):
-                return driver._call("POST", f"/session/{driver.session}/execute/async",
-                                    {"script": "const done = arguments[arguments.length - 1];" + script, "args": []})
-            served = run_async(f"Promise.all({json.dumps(sorted(sizes))}.map(path => fetch(path)"
-                               ".then(r => r.arrayBuffer()).then(b => [path, b.byteLength]))).then(done);")
+            served = driver.run_async(f"Promise.all({json.dumps(sorted(sizes))}.map(path => fetch(path)"
+                                      ".then(r => r.arrayBuffer()).then(b => [path, b.byteLength]))).then(done);")
             self.assertEqual(dict(served), sizes)
             # A page's own resources carry no headers; a document made from the file shows its type.
             def served_type(path):
-                return run_async("const frame = document.createElement('iframe');"
-                                 "frame.onload = () => { done(frame.contentDocument.contentType); frame.remove(); };"
-                                 f"frame.src = {json.dumps(path)}; document.body.appendChild(frame);")
+                return driver.run_async("const frame = document.createElement('iframe');"
+                                        "frame.onload = () => { done(frame.contentDocument.contentType); frame.remove(); };"
+                                        f"frame.src = {json.dumps(path)}; document.body.appendChild(frame);")
             self.assertEqual(served_type("/harmonica-notes/Harmonica_C4.ogg"), "audio/ogg")
             self.assertEqual(served_type("/piano-notes/A0.mp3"), "audio/mpeg")
             # A context that was never resumed still decodes, through GStreamer (slow to start the
@@ -588,14 +591,13 @@ class DesktopTest(unittest.TestCase):
             self.assertIsNone(driver.call("remember_bubble_position", {"id": "demo"}))
             # Bubble work on the workers and on the main thread share one lock; interleaved,
             # every call still gets its answer.
-            script = ("const done = arguments[arguments.length - 1]; const calls = [];"
+            script = ("const calls = [];"
                       "for (let i = 0; i < 10; i++) {"
                       "  calls.push(window.__korrin.invoke('create_bubble_window', {id: 'other', reload: true}));"
                       "  calls.push(window.__korrin.invoke('remember_bubble_position', {id: 'other'}));"
                       "}"
                       "Promise.all(calls).then(r => done(r.length), e => done(String(e)));")
-            self.assertEqual(driver._call("POST", f"/session/{driver.session}/execute/async",
-                                          {"script": script, "args": []}), 20)
+            self.assertEqual(driver.run_async(script), 20)
         finally:
             driver.quit()
 
