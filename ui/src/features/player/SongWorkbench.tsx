@@ -75,12 +75,10 @@ export function SongWorkbench({ song, onUseCount }: SongWorkbenchProps) {
       setReloadKey((key) => key + 1);
     };
     const stopLocal = listen(LOCAL_SONGS_CHANGED, localChanged);
-    window.addEventListener(LOCAL_SONGS_CHANGED, localChanged);
     return () => {
       stopFollowing();
       stopSpeed();
       stopLocal();
-      window.removeEventListener(LOCAL_SONGS_CHANGED, localChanged);
     };
   }, []);
 
