@@ -43,8 +43,12 @@ function props(melodyExtract: boolean): ScoreViewProps {
   };
 }
 
-async function frames() {
-  await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+/** The view of the first draw after `change`. */
+async function drawAfter(change: () => Promise<void> | void): Promise<ViewState> {
+  drawn.length = 0;
+  await act(async () => change());
+  await vi.waitFor(() => expect(drawn.length).toBeGreaterThan(0));
+  return drawn[0];
 }
 
 describe('the score view', () => {
@@ -75,23 +79,16 @@ describe('the score view', () => {
 
   it('keeps the zoom the player chose when the notes are fetched again', async () => {
     await mount.render(<ScoreView {...props(false)} />);
-    await act(async () => fetches.shift()!(NOTES));
-    await frames();
-    expect(drawn.at(-1)?.pxPerSec).toBe(START_PX_PER_SEC);
+    expect((await drawAfter(() => fetches.shift()!(NOTES))).pxPerSec).toBe(START_PX_PER_SEC);
 
     const canvas = mount.container.querySelector('canvas')!;
-    await act(async () => {
-      canvas.dispatchEvent(new WheelEvent('wheel', { deltaY: -1, ctrlKey: true, clientX: 300, cancelable: true }));
-    });
-    await frames();
+    const wheel = new WheelEvent('wheel', { deltaY: -1, ctrlKey: true, clientX: 300, cancelable: true });
     const zoomed = START_PX_PER_SEC * ZOOM_STEP;
-    expect(drawn.at(-1)?.pxPerSec).toBeCloseTo(zoomed);
+    expect((await drawAfter(() => void canvas.dispatchEvent(wheel))).pxPerSec).toBeCloseTo(zoomed);
 
     // Turning melody extraction on fetches the notes again; the view shows them at the same zoom.
     await mount.render(<ScoreView {...props(true)} />);
     expect(mount.container.textContent).toContain('正在加载谱面');
-    await act(async () => fetches.shift()!(NOTES));
-    await frames();
-    expect(drawn.at(-1)?.pxPerSec).toBeCloseTo(zoomed);
+    expect((await drawAfter(() => fetches.shift()!(NOTES))).pxPerSec).toBeCloseTo(zoomed);
   });
 });
