@@ -7,7 +7,7 @@ import { FIELD } from '../../components/field';
 import { Modal } from '../../components/Modal';
 import { isMidiFileName, titleFromFileName } from '../../core/scoreFiles';
 import { errorText } from '../../lib/errorText';
-import { formatLength } from '../library/format';
+import { formatLength } from '../../lib/duration';
 import { notify } from '../notices/notices';
 import { updateLocalIndex } from './localIndex';
 import { addLocalScore, type LocalSavePort } from './localAdd';

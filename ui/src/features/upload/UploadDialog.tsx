@@ -10,7 +10,7 @@ import { Switch } from '../../components/Switch';
 import { errorText } from '../../lib/errorText';
 import { siteErrorText } from '../../site/errors';
 import { siteUpload, type UploadFile } from '../../site/site';
-import { formatLength } from '../library/format';
+import { formatLength } from '../../lib/duration';
 import type { LocalScoreRecord } from '../localScores/localIndex';
 import { notify } from '../notices/notices';
 import { noteName } from '../preview/pitch';
