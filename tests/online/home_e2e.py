@@ -74,6 +74,9 @@ class HomeTest(unittest.TestCase):
                             "the signed-in frame")
 
     def shot(self, name):
+        # The page has drawn what the test just did (a scroll, a dialog) once two frames have passed.
+        self.driver.call_async("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
+                               "return true;")
         path = self.desktop.screenshot(name)
         if SHOTS:
             os.makedirs(SHOTS, exist_ok=True)
