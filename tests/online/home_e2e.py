@@ -44,6 +44,9 @@ class HomeTest(unittest.TestCase):
             online_e2e.wait_signed_in_as_developer(driver)
 
     def shot(self, name):
+        # The page has drawn what the test just did (a scroll, a dialog) once two frames have passed.
+        self.driver.call_async("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
+                               "return true;")
         self.desktop.keep_screenshot(name)
 
     def test_home_shows_passwords_with_pictures_and_the_market_cards(self):

@@ -59,7 +59,8 @@ class Editor:
         return wait_for(lambda: len(notes := self.notes()) == count and notes, what=f"{count} notes")
 
     def footer(self):
-        return self.driver.run("return document.getElementById('footer').textContent")
+        # Empty until the page has rendered: a wait right after opening the page sees no footer yet.
+        return self.driver.run("return document.getElementById('footer')?.textContent ?? ''")
 
     def dialog_title(self):
         return self.driver.run("const d = document.querySelector('dialog[open]'); return d && d.getAttribute('aria-label')")

@@ -26,9 +26,13 @@ export function importedBpm(fileBpm: number): number {
   return positive(fileBpm) ?? DEFAULT_BPM;
 }
 
-/** An imported file's title: its own, else the file name without ".mid"/".midi" (the whole name
- * when nothing else is left). */
-export function importedTitle(fileTitle: string, fileName: string): string {
-  if (fileTitle.trim()) return fileTitle.trim();
+/** The title a file name suggests: without ".mid"/".midi", trimmed; the whole name when nothing
+ * else is left. */
+export function titleFromFileName(fileName: string): string {
   return fileName.replace(MIDI_ENDING, '').trim() || fileName;
+}
+
+/** An imported file's title: its own, else the one its file name suggests. */
+export function importedTitle(fileTitle: string, fileName: string): string {
+  return fileTitle.trim() || titleFromFileName(fileName);
 }

@@ -19,3 +19,13 @@ export function mountForTest() {
     },
   };
 }
+
+/** jsdom leaves the modal methods of a dialog out; opening and closing are all the modals use. */
+export function allowModalDialogs(): void {
+  HTMLDialogElement.prototype.showModal ??= function (this: HTMLDialogElement) {
+    this.open = true;
+  };
+  HTMLDialogElement.prototype.close ??= function (this: HTMLDialogElement) {
+    this.open = false;
+  };
+}

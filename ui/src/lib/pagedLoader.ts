@@ -1,5 +1,6 @@
 // One paged list fed page by page. Every reset starts a new generation: the list and its errors
 // are cleared, page 1 is fetched, and answers of older generations are dropped.
+import { errorText } from './errorText';
 import { createStore, type Store } from './store';
 
 export interface Page<T> {
@@ -27,8 +28,6 @@ export interface PagedLoaderOptions<T> {
   idOf: (item: T) => string;
   /** Called with each accepted page, before the list changes (e.g. to rebuild a favourite set). */
   onPage?: (page: Page<T>, pageNumber: number) => void;
-  /** The text of a failure; "加载失败" when it has none. */
-  errorText?: (error: unknown) => string;
 }
 
 export interface PagedLoader<T> {
@@ -54,16 +53,10 @@ const idle = <T>(generation: number): PagedState<T> => ({
   hasMore: false,
 });
 
-function defaultErrorText(error: unknown): string {
-  const text = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
-  return text.trim() ? text : '加载失败';
-}
-
 export function createPagedLoader<T>(options: PagedLoaderOptions<T>): PagedLoader<T> {
   const store = createStore<PagedState<T>>(idle(0));
   let fetchPage = options.fetchPage;
   let controller: AbortController | null = null;
-  const errorText = options.errorText ?? defaultErrorText;
 
   function load(pageNumber: number) {
     const generation = store.get().generation;
@@ -96,7 +89,7 @@ export function createPagedLoader<T>(options: PagedLoaderOptions<T>): PagedLoade
         if (signal.aborted || store.get().generation !== generation) return;
         store.set((state) =>
           pageNumber === 1
-            ? { ...idle<T>(generation), firstPageError: errorText(error) }
+            ? { ...idle<T>(generation), firstPageError: errorText(error, '加载失败') }
             : { ...state, loading: false, moreFailed: true },
         );
       },

@@ -15,3 +15,11 @@ export function writeKey(key: string, value: string): void {
     // The value still applies for this page's life.
   }
 }
+
+export function removeKey(key: string): void {
+  try {
+    localStorage.removeItem(key);
+  } catch {
+    // Unavailable storage holds nothing to remove.
+  }
+}

@@ -3,6 +3,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 
+import { allowModalDialogs } from '../lib/mount.test-support';
 import type { CheckerDeps } from './checker';
 import type { VersionAnswers } from './desk-version';
 import { UpdateProvider } from './UpdateContext';
@@ -11,13 +12,7 @@ import { UpdatePrompt } from './UpdatePrompt';
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 beforeAll(() => {
-  // jsdom leaves the modal methods out; open/close are all the prompt needs of them.
-  HTMLDialogElement.prototype.showModal ??= function (this: HTMLDialogElement) {
-    this.setAttribute('open', '');
-  };
-  HTMLDialogElement.prototype.close ??= function (this: HTMLDialogElement) {
-    this.removeAttribute('open');
-  };
+  allowModalDialogs();
 });
 
 let root: Root | null = null;

@@ -2,6 +2,7 @@
 // snooze box, the settings page's "检查更新", and accepting an update (download with progress,
 // then the hand-off to upgrader). The frame renders `state` whenever `onChange` fires.
 
+import { errorText } from '../lib/errorText';
 import type { LatestVersion, VersionAnswers } from './desk-version';
 import { isSnoozed, snooze } from './snooze';
 import { compareVersions } from './version';
@@ -52,11 +53,6 @@ export function decidePrompt(
 
 function samePrompt(a: Prompt | null, b: Prompt): boolean {
   return a !== null && a.kind === b.kind && a.latest?.version === b.latest?.version;
-}
-
-function errorText(error: unknown): string {
-  const text = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
-  return text || '下载更新失败';
 }
 
 export class UpdateChecker {
@@ -141,7 +137,7 @@ export class UpdateChecker {
       }
       await this.deps.invoke('launch_app_update', { installerPath, version: latest.version });
     } catch (error) {
-      this.set({ error: errorText(error), progress: 0 });
+      this.set({ error: errorText(error, '下载更新失败'), progress: 0 });
     } finally {
       unlisten?.();
       this.set({ downloading: false });

@@ -4,9 +4,9 @@ import { useState } from 'react';
 import { settings } from '../../site/config';
 import type { DeskUser } from './account';
 
-// "/x" is a path on the site; "//x" lacks only its scheme.
-export function avatarUrl(avatar: string | undefined): string {
-  const value = (avatar ?? '').trim();
+// "/x" is a path on the site; "//x" lacks only its scheme; anything but a text is no picture.
+export function avatarUrl(avatar: unknown): string {
+  const value = typeof avatar === 'string' ? avatar.trim() : '';
   if (value.startsWith('//')) return `https:${value}`;
   if (value.startsWith('/')) return `${settings.siteBase}${value}`;
   return value;

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import type { PerformanceStatus } from '../performance/status';
-import { clock, createStatusView, statusText } from './statusView';
+import { formatLength } from '../../lib/duration';
+import { createStatusView, statusText } from './statusView';
 
 const status = (phase: PerformanceStatus['phase'], extra: Partial<PerformanceStatus> = {}): PerformanceStatus => ({
   phase,
@@ -31,7 +32,7 @@ describe('status text', () => {
   });
 
   it('never shows a negative clock', () => {
-    expect(clock(-5000)).toBe('0:00');
+    expect(formatLength(-5000)).toBe('0:00');
   });
 });
 

@@ -1,5 +1,6 @@
 // What the performance bubble shows: the status text by phase, the speed for 1800 ms after a
 // speed change, and closing itself 2200 ms after a performance ended while it was open.
+import { formatLength } from '../../lib/duration';
 import { createStore, type Store } from '../../lib/store';
 import { LOADING_STATUS, type PerformanceStatus } from '../performance/status';
 
@@ -18,17 +19,11 @@ export interface StatusView {
   speed: { slower: string; speed: string; faster: string } | null;
 }
 
-// m:ss of round(ms / 1000) seconds, never negative.
-export function clock(ms: number): string {
-  const seconds = Math.max(0, Math.round(ms / 1000));
-  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
-}
-
 const blank = (text: string) => text.trim() === '';
 
 export function statusText(status: PerformanceStatus, playLabel: string): string {
   const { elapsed_ms: elapsed, duration_ms: duration, message } = status;
-  const position = elapsed !== undefined && duration !== undefined ? `${clock(elapsed)} / ${clock(duration)}` : null;
+  const position = elapsed !== undefined && duration !== undefined ? `${formatLength(elapsed)} / ${formatLength(duration)}` : null;
   switch (status.phase) {
     case 'fetching':
       return '正在加载曲谱';

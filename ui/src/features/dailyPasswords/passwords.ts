@@ -3,7 +3,7 @@
 // same month and day is never taken for today's.
 import { settings } from '../../site/config';
 import { isObject } from '../../site/envelope';
-import { readKey, writeKey } from '../../lib/storage';
+import { readKey, removeKey, writeKey } from '../../lib/storage';
 
 export interface MapPassword {
   /** Map name, also the key into the picture table. */
@@ -44,11 +44,7 @@ function entriesOf(answer: unknown): MapPassword[] | null {
 }
 
 function removeStored(): void {
-  try {
-    for (const key of [CACHE_KEY, CACHE_DATE_KEY, CACHE_FULL_DATE_KEY]) localStorage.removeItem(key);
-  } catch {
-    // Unavailable storage holds nothing to remove.
-  }
+  for (const key of [CACHE_KEY, CACHE_DATE_KEY, CACHE_FULL_DATE_KEY]) removeKey(key);
 }
 
 /** Today's stored answer; anything stored on another day is removed. */

@@ -3,7 +3,9 @@
 import { Fragment, useState, type ReactNode } from 'react';
 
 import { Button } from '../../components/Button';
+import { FIELD } from '../../components/field';
 import { Modal } from '../../components/Modal';
+import { Segmented } from '../../components/Segmented';
 import { Switch } from '../../components/Switch';
 import type { InstrumentId, NoteNameStyle } from '../../core/chromePrefs';
 import { instruments } from '../../core/instruments';
@@ -43,7 +45,7 @@ function SaveDialog() {
           onKeyDown={(event) => {
             if (event.key === 'Enter') submit();
           }}
-          className="mt-1.5 h-9 w-full rounded-lg border border-line bg-surface px-3 text-ink outline-none focus:border-accent"
+          className={`${FIELD} mt-1.5 h-9 w-full`}
         />
       </label>
       <Actions>
@@ -68,18 +70,6 @@ function Setting({ label, hint, children }: { label: string; hint?: string; chil
   );
 }
 
-function Choice<T extends string>({ value, options, onChange }: { value: T; options: [T, string][]; onChange: (value: T) => void }) {
-  return (
-    <div className="flex rounded-lg border border-line p-0.5">
-      {options.map(([id, label]) => (
-        <button key={id} type="button" aria-pressed={value === id} onClick={() => onChange(id)} className={`h-7 rounded-md px-3 text-[13px] ${value === id ? 'bg-accent text-accent-ink' : 'text-ink hover:bg-sunken'}`}>
-          {label}
-        </button>
-      ))}
-    </div>
-  );
-}
-
 /** A new instrument: the audition stops, its samples load and playback starts again on them. */
 function chooseInstrument(instrument: InstrumentId): void {
   const wasPlaying = editorStore.get().transport.isPlaying;
@@ -98,14 +88,30 @@ function SettingsDialog() {
       <Line>改完马上生效。</Line>
       <div className="mt-2 divide-y divide-line">
         <Setting label="乐器" hint="试听音色和可写音域。">
-          <Choice<InstrumentId> value={prefs.instrument} options={[['harmonica', instruments.harmonica.label], ['piano', instruments.piano.label]]} onChange={chooseInstrument} />
+          <Segmented<InstrumentId>
+            label="乐器"
+            value={prefs.instrument}
+            options={[
+              { value: 'harmonica', label: instruments.harmonica.label },
+              { value: 'piano', label: instruments.piano.label },
+            ]}
+            onChange={chooseInstrument}
+          />
         </Setting>
         <Setting label="音名" hint="开启后，C1、C2 靠到白键左侧，右侧显示音名。">
           <Switch label="音名" on={prefs.noteNames} onChange={(noteNames) => setPrefs({ noteNames })} />
         </Setting>
         {prefs.noteNames && (
           <Setting label="显示">
-            <Choice<NoteNameStyle> value={prefs.noteNameStyle} options={[['degree', '音级'], ['solfege', '唱名']]} onChange={(noteNameStyle) => setPrefs({ noteNameStyle })} />
+            <Segmented<NoteNameStyle>
+              label="显示"
+              value={prefs.noteNameStyle}
+              options={[
+                { value: 'degree', label: '音级' },
+                { value: 'solfege', label: '唱名' },
+              ]}
+              onChange={(noteNameStyle) => setPrefs({ noteNameStyle })}
+            />
           </Setting>
         )}
       </div>

@@ -112,10 +112,13 @@ export function Roll() {
       dirty = true;
     };
 
+    /** The selection's stretch handle; the slice tool has none. */
+    const handleOf = (state: EditorState) =>
+      state.prefs.tool === 'slice' ? null : stretchHandle(state.score.notes.filter((n) => state.score.selection.has(n.id)), view);
+
     const draw = () => {
       const state = editorStore.get();
       derive(state);
-      const selected = state.score.notes.filter((n) => state.score.selection.has(n.id));
       const marks = gesture?.marks?.() ?? { box: null, sliceLine: null };
       const playhead = playheadBeat(state);
       const started = performance.now();
@@ -133,7 +136,7 @@ export function Roll() {
         playheadBeat: playhead,
         isGestureRunning: state.isGestureRunning,
         ...marks,
-        handle: state.prefs.tool === 'slice' ? null : stretchHandle(selected, view),
+        handle: handleOf(state),
       });
       canvas.dataset.drawMs = (performance.now() - started).toFixed(2);
       Object.assign(canvas.dataset, { playheadBeat: playhead, leftBeat: view.leftBeat, topPitch: view.topPitch, pxPerBeat: view.pxPerBeat, rowPx: view.rowPx });
@@ -173,8 +176,6 @@ export function Roll() {
     const rollX = (p: Pointer) => p.x - KEY_COLUMN_PX;
     const rollY = (p: Pointer) => p.y - TOP_PX;
     const beatOf = (p: Pointer) => beatAtX(view, rollX(p));
-
-    const selectionOf = (state: EditorState) => state.score.notes.filter((n) => state.score.selection.has(n.id));
 
     /** A drag over the score as it was at the press; committed once at the end. */
     const scoreDrag = (step: (origin: EditorScore, p: Pointer) => EditorScore, onEnd?: () => void): Gesture => {
@@ -243,7 +244,7 @@ export function Roll() {
       const area = areaOf(p);
       const visible = visibleNotes(state.score.notes, longest, view);
       const hit = area === 'roll' ? hitNote(visible, view, rollX(p), rollY(p)) : null;
-      const handle = state.prefs.tool === 'slice' ? null : stretchHandle(selectionOf(state), view);
+      const handle = handleOf(state);
       const action = pressAction({
         button: event.button,
         tool: state.prefs.tool,

@@ -6,10 +6,11 @@ import { emptyScore, notesFromSeconds } from '../../core/score';
 import { importedBpm, importedTitle, isMidiFileName } from '../../core/scoreFiles';
 import { storedAuthorName } from '../account/authorName';
 import { readLocalIndex, updateLocalIndex } from '../localScores/localIndex';
+import { errorText } from '../../lib/errorText';
 import { notify } from '../notices/notices';
 import { editorStore, isScoreChanged, nextNoteId, patch, replaceScore } from './editorState';
 import { sound, stopPlay } from './playback';
-import { failureText, openLocalScore, saveScore, type ScoreStoreBridge } from './scoreStore';
+import { openLocalScore, saveScore, type ScoreStoreBridge } from './scoreStore';
 
 const desktopBridge: ScoreStoreBridge = {
   readLocal: (localId) => invoke('harmonica_read_local_midi', { localId }),
@@ -67,7 +68,7 @@ async function importFile(file: File): Promise<void> {
     const score = { ...emptyScore, notes: notesFromSeconds(imported.notes, bpm, nextNoteId), bpm, title: importedTitle(imported.title, file.name) };
     replaceScore(score, importedState, null);
   } catch (reason) {
-    notify('error', failureText(reason, 'MIDI 解析失败'));
+    notify('error', errorText(reason, 'MIDI 解析失败'));
   }
 }
 

@@ -7,12 +7,12 @@ import { type Instrument, instruments, samplePath } from '../../core/instruments
 import type { SoundSegment } from '../../core/leadLine';
 import { horizonFor, type LookaheadState, startPlan, TOP_UP_INTERVAL_MS, topUp } from '../../audio/scheduler';
 import { installAudioTap } from '../../audio/audioTap';
+import { resumeBounded } from '../../audio/samples';
 
 const START_DELAY_SEC = 0.02;
 const RESCHEDULE_DELAY_SEC = 0.005;
 const AUDITION_MAX_SEC = 8;
 const AUDITION_RELEASE_SEC = 0.06;
-const RESUME_WAIT_MS = 300;
 
 interface PlannedVoice {
   segment: SoundSegment;
@@ -54,8 +54,7 @@ export class EditorSound {
 
   /** Asks the context to run; never waits on it for long (it may never settle before a gesture). */
   unlock(): Promise<void> {
-    if (this.context.state === 'running') return Promise.resolve();
-    return Promise.race([this.context.resume().catch(() => undefined), new Promise<void>((done) => setTimeout(done, RESUME_WAIT_MS))]);
+    return resumeBounded(this.context);
   }
 
   /** Loads every sample of the instrument; the first that cannot be had fails the load with
@@ -144,14 +143,7 @@ export class EditorSound {
     const buffer = this.buffer(voice.segment.note.pitch);
     if (!buffer) return;
     const { startSec, releaseFromSec, endSec, ramp } = voice.envelope;
-    const source = this.context.createBufferSource();
-    source.buffer = buffer;
-    const loop = loopPoints(buffer.duration, endSec - startSec);
-    if (loop) {
-      source.loop = true;
-      source.loopStart = loop.loopStartSec;
-      source.loopEnd = loop.loopEndSec;
-    }
+    const source = this.sourceOf(buffer, endSec - startSec);
     const gain = this.context.createGain();
     const level = voiceGain(voice.segment.note.velocity);
     gain.gain.setValueAtTime(level, startSec);
@@ -166,6 +158,19 @@ export class EditorSound {
     source.onended = () => {
       this.live = this.live.filter((v) => v !== live);
     };
+  }
+
+  /** A source of the sample, looping its sustain when the sound lasts longer than the sample. */
+  private sourceOf(buffer: AudioBuffer, lengthSec: number): AudioBufferSourceNode {
+    const source = this.context.createBufferSource();
+    source.buffer = buffer;
+    const loop = loopPoints(buffer.duration, lengthSec);
+    if (loop) {
+      source.loop = true;
+      source.loopStart = loop.loopStartSec;
+      source.loopEnd = loop.loopEndSec;
+    }
+    return source;
   }
 
   private rewriteRelease(voice: LiveVoice, envelope: VoiceEnvelope): void {
@@ -206,14 +211,7 @@ export class EditorSound {
     const buffer = this.buffer(pitch);
     if (!buffer) return;
     const now = this.context.currentTime;
-    const source = this.context.createBufferSource();
-    source.buffer = buffer;
-    const loop = loopPoints(buffer.duration, AUDITION_MAX_SEC);
-    if (loop) {
-      source.loop = true;
-      source.loopStart = loop.loopStartSec;
-      source.loopEnd = loop.loopEndSec;
-    }
+    const source = this.sourceOf(buffer, AUDITION_MAX_SEC);
     const gain = this.context.createGain();
     gain.gain.setValueAtTime(voiceGain(100), now);
     source.connect(gain).connect(this.master);

@@ -4,10 +4,10 @@ import { instruments } from '../../core/instruments';
 import { soundSegments } from '../../core/leadLine';
 import { contentEnd } from '../../core/score';
 import { playStartBeat, positionAt, shouldWrap, startedTransport, stoppedTransport, withTempo } from '../../core/transport';
+import { errorText } from '../../lib/errorText';
 import { notify } from '../notices/notices';
 import { EditorSound } from './editorSound';
 import { editorStore, type EditorState, patch } from './editorState';
-import { failureText } from './scoreStore';
 
 export const sound = new EditorSound();
 
@@ -20,7 +20,7 @@ export function loadSamples(): Promise<boolean> {
   return sound.useInstrument(editorStore.get().prefs.instrument).then(
     () => true,
     (reason: unknown) => {
-      notify('error', failureText(reason, '采样加载失败'));
+      notify('error', errorText(reason, '采样加载失败'));
       return false;
     },
   );

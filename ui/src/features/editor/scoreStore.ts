@@ -2,6 +2,7 @@
 // `ScoreStoreBridge` seam, so the whole flow runs against a fake in tests.
 import type { Bytes, EditorImport, ScoreNote, MidiAnalysis } from '../../bridge';
 import type { NoteId } from '../../core/note';
+import { errorText } from '../../lib/errorText';
 import { type EditorScore, emptyScore, notesFromSeconds, notesToSeconds } from '../../core/score';
 import { openedBpm, openedTitle } from '../../core/scoreFiles';
 import { LOCAL_SONGS_CHANGED, type LocalScoreRecord } from '../localScores/localIndex';
@@ -22,13 +23,6 @@ export interface ScoreStoreBridge {
 
 export const INDEX_WRITE_FAILED = '本地曲谱列表写入失败';
 
-/** A native rejection or thrown error as the text to show, or the fallback when it has none. */
-export function failureText(reason: unknown, fallback: string): string {
-  if (typeof reason === 'string' && reason.trim()) return reason;
-  if (reason instanceof Error && reason.message.trim()) return reason.message;
-  return fallback;
-}
-
 export interface OpenedScore {
   score: EditorScore;
   savedAtMs: number | null;
@@ -47,7 +41,7 @@ export async function openLocalScore(bridge: ScoreStoreBridge, localId: string, 
       savedAtMs: Number.isFinite(updated) ? updated : null,
     };
   } catch (reason) {
-    throw failureText(reason, '读取本地曲谱失败');
+    throw errorText(reason, '读取本地曲谱失败');
   }
 }
 
@@ -108,6 +102,6 @@ export async function saveScore(bridge: ScoreStoreBridge, request: SaveRequest):
     await bridge.emit(LOCAL_SONGS_CHANGED, null).catch(() => undefined);
     return { localId, isFirstSave, savedAtMs };
   } catch (reason) {
-    throw failureText(reason, '保存失败');
+    throw errorText(reason, '保存失败');
   }
 }

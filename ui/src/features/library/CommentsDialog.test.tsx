@@ -3,6 +3,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
+import { allowModalDialogs } from '../../lib/mount.test-support';
 import { createStore } from '../../lib/store';
 import type { SiteResponse } from '../../site/site';
 import type { Account, AccountState } from '../account/account';
@@ -32,12 +33,7 @@ const counts: number[] = [];
 
 beforeEach(() => {
   (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-  HTMLDialogElement.prototype.showModal = function (this: HTMLDialogElement) {
-    this.open = true;
-  };
-  HTMLDialogElement.prototype.close = function (this: HTMLDialogElement) {
-    this.open = false;
-  };
+  allowModalDialogs();
   calls.length = 0;
   counts.length = 0;
   host = document.body.appendChild(document.createElement('div'));

@@ -15,6 +15,7 @@ import { LocalScoreActions } from '../localScores/LocalScoreActions';
 import { useLocalSongs } from '../localScores/useLocalSongs';
 import { notify } from '../notices/notices';
 import { useWishUnreadCount, WishTab } from '../wishes';
+import { badgeText } from '../wishes/wishRules';
 import { CommentsDialog } from './CommentsDialog';
 import { DifficultyMenu, SortAndDifficultyMenu } from './FilterMenu';
 import { favoriteIds, setFavorite, setUseCount, useCounts } from './libraryState';
@@ -215,7 +216,7 @@ export function Library() {
               className={`relative -mb-px flex items-center gap-1.5 border-b-2 px-3 pb-2 text-sm transition-colors ${tab === entry.id ? 'border-accent font-medium text-ink' : 'border-transparent text-muted hover:text-ink'}`}
             >
               {entry.label}
-              {entry.id === 'wishes' && unread > 0 && <span className="min-w-4 rounded-full bg-danger px-1 text-center text-[10px] leading-4 text-danger-ink">{unread > 99 ? '99+' : unread}</span>}
+              {entry.id === 'wishes' && unread > 0 && <span className="min-w-4 rounded-full bg-danger px-1 text-center text-[10px] leading-4 text-danger-ink">{badgeText(unread)}</span>}
             </button>
           ))}
         </div>

@@ -3,7 +3,7 @@ import type { ReactNode } from 'react';
 
 import { Initial } from './AuthorBadge';
 import { Cover } from './Cover';
-import { formatLength } from './format';
+import { formatLength } from '../../lib/duration';
 import type { Song } from './song';
 import { difficultyLabel, statusLabel } from './songRules';
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
-import { formatAge, formatCount, formatLength } from './format';
+import { formatLength } from '../../lib/duration';
+import { formatAge, formatCount } from './format';
 
 describe('counters, lengths and ages', () => {
   it.each([

@@ -1,4 +1,4 @@
-// How the lists show numbers, lengths and the age of a comment.
+// How the lists show numbers and the age of a comment.
 
 function withUnit(value: number, unit: number, letter: string): string {
   return `${(Math.round((value / unit) * 10) / 10).toFixed(1).replace(/\.0$/, '')}${letter}`;
@@ -10,12 +10,6 @@ export function formatCount(value: number): string {
   if (value >= 10_000) return withUnit(value, 10_000, 'w');
   if (value >= 1_000) return withUnit(value, 1_000, 'k');
   return String(value);
-}
-
-/** A length in milliseconds as minutes:seconds, the seconds rounded and always two digits. */
-export function formatLength(durationMs: number): string {
-  const seconds = Math.max(0, Math.round((Number.isFinite(durationMs) ? durationMs : 0) / 1000));
-  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
 }
 
 const MINUTE_MS = 60_000;

@@ -34,3 +34,10 @@ export const LOCAL_SONG_PREFIX = 'local:';
 export function isLocalSongId(songId: string): boolean {
   return songId.startsWith(LOCAL_SONG_PREFIX);
 }
+
+/** The local id inside a local score's song id. */
+export function localIdOf(songId: string): string {
+  const localId = songId.slice(LOCAL_SONG_PREFIX.length);
+  if (!localId) throw new Error('本地曲谱 ID 无效');
+  return localId;
+}

@@ -5,11 +5,12 @@ import { invoke, type MidiAnalysis } from '../../bridge';
 import { Button } from '../../components/Button';
 import { FIELD } from '../../components/field';
 import { Modal } from '../../components/Modal';
+import { isMidiFileName, titleFromFileName } from '../../core/scoreFiles';
 import { errorText } from '../../lib/errorText';
-import { formatLength } from '../library/format';
+import { formatLength } from '../../lib/duration';
 import { notify } from '../notices/notices';
 import { updateLocalIndex } from './localIndex';
-import { addLocalScore, isMidiFileName, titleFromFileName, type LocalSavePort } from './localAdd';
+import { addLocalScore, type LocalSavePort } from './localAdd';
 
 const port: LocalSavePort = {
   save: (localId, bytes) => invoke('harmonica_save_local_midi', { localId, bytes }),
@@ -23,7 +24,6 @@ type Chosen =
   | { phase: 'analysing'; fileName: string }
   | { phase: 'ready'; fileName: string; bytes: number[]; analysis: MidiAnalysis }
   | { phase: 'failed'; fileName: string; error: string };
-
 
 function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: string; onClose: () => void; onAdded: () => void }) {
   const [chosen, setChosen] = useState<Chosen | null>(null);

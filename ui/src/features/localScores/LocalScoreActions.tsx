@@ -5,11 +5,10 @@ import { invoke } from '../../bridge';
 import { Button } from '../../components/Button';
 import { Modal } from '../../components/Modal';
 import { errorText } from '../../lib/errorText';
-import { LOCAL_SONG_PREFIX, type Song } from '../library/song';
+import { localIdOf, type Song } from '../library/song';
 import { notify } from '../notices/notices';
 import { updateLocalIndex } from './localIndex';
 import { openScoreEditor } from './scoreEditor';
-
 
 /**
  * The local score's "编辑" and "删除". Deleting first lets the page close the song's panel, which
@@ -18,13 +17,13 @@ import { openScoreEditor } from './scoreEditor';
 export function LocalScoreActions({ song, onDeleting, onDeleted }: { song: Song; onDeleting: () => void; onDeleted: () => void }) {
   const [confirming, setConfirming] = useState(false);
   const [deleting, setDeleting] = useState(false);
-  const localId = song.songId.slice(LOCAL_SONG_PREFIX.length);
 
   const remove = async () => {
     if (deleting) return;
     setDeleting(true);
     onDeleting();
     try {
+      const localId = localIdOf(song.songId);
       await invoke('harmonica_delete_local_midi', { localId });
       if (!updateLocalIndex((records) => records.filter((record) => record.localId !== localId))) throw new Error('删除失败');
       setConfirming(false);

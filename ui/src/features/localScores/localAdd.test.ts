@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 
 import type { LocalScoreRecord } from './localIndex';
-import { addLocalScore, isMidiFileName, titleFromFileName, type LocalSavePort } from './localAdd';
+import { isMidiFileName, titleFromFileName } from '../../core/scoreFiles';
+import { addLocalScore, type LocalSavePort } from './localAdd';
 
 function harness({ indexWrites = true, saveFails = false } = {}) {
   let index: LocalScoreRecord[] = [{ localId: 'old', title: 'Old' } as LocalScoreRecord];

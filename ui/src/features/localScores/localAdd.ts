@@ -1,19 +1,9 @@
 // Adding a MIDI file as a local score: the file is saved first, then the index gets its record;
 // when the index cannot be written the saved file is deleted again, so nothing is half added.
 import type { MidiAnalysis } from '../../bridge';
+import { titleFromFileName } from '../../core/scoreFiles';
 import { errorText } from '../../lib/errorText';
 import { updateLocalIndex, type LocalScoreRecord } from './localIndex';
-
-const MIDI_NAME = /\.midi?$/i;
-
-export function isMidiFileName(name: string): boolean {
-  return MIDI_NAME.test(name);
-}
-
-/** The name a file suggests: without ".mid"/".midi", trimmed; the whole name if nothing is left. */
-export function titleFromFileName(name: string): string {
-  return name.replace(MIDI_NAME, '').trim() || name;
-}
 
 export interface LocalSavePort {
   save(localId: string, bytes: number[]): Promise<MidiAnalysis>;
@@ -30,7 +20,6 @@ export interface NewLocalScore {
   title: string;
   authorName: string;
 }
-
 
 /** Saves the file and puts its record at the front of the index; rejects with the text to show. */
 export async function addLocalScore(port: LocalSavePort, score: NewLocalScore): Promise<LocalScoreRecord> {

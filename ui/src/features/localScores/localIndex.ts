@@ -1,6 +1,7 @@
 // The index of local scores in local storage, shared by the main window and the score editor.
 // Every change re-reads the index, applies itself and writes it back in one step, so two writers
 // never undo each other's records; a write that fails is reported to the caller.
+import { readKey } from '../../lib/storage';
 import type { Song } from '../library/song';
 import { LOCAL_SONG_PREFIX } from '../library/song';
 
@@ -62,11 +63,7 @@ export function parseLocalIndex(raw: string | null): LocalScoreRecord[] {
 }
 
 export function readLocalIndex(): LocalScoreRecord[] {
-  try {
-    return parseLocalIndex(localStorage.getItem(LOCAL_INDEX_KEY));
-  } catch {
-    return [];
-  }
+  return parseLocalIndex(readKey(LOCAL_INDEX_KEY));
 }
 
 /** Applies `change` to the freshly read index and stores it; false when the write failed. */

@@ -2,11 +2,11 @@
 // notice, stopping, and following the native status and speed events. At most one song is being
 // started and one performed; both marks live as long as the page.
 import { invoke, listen, type PerformanceStartArgs } from '../../bridge';
+import { errorText } from '../../lib/errorText';
 import { createStore } from '../../lib/store';
 import { siteRequest } from '../../site/site';
 import { closeBubble, openBubble } from '../bubble/bubbleOps';
-import { isLocalSongId, type Song } from '../library/song';
-import { localIdOf } from '../preview/notesCache';
+import { isLocalSongId, localIdOf, type Song } from '../library/song';
 import { computeRange } from '../preview/range';
 import { listenStatus, publishStatus, LOADING_STATUS, type PerformanceStatus } from './status';
 import { isBubbleWanted, loadShortcuts, readAnyKeyPause, toHotkeys } from './shortcuts';
@@ -36,13 +36,6 @@ class NoticeDeclined extends Error {}
 let startGeneration = 0;
 /** Until the new performance reports "loaded", end statuses belong to the previous one. */
 let awaitingLoaded = false;
-
-/** A rejection's text: a string, an error's message or a "message" member, else the fallback. */
-export function errorText(reason: unknown, fallback: string): string {
-  if (typeof reason === 'string' && reason.trim()) return reason;
-  const message = (reason as { message?: unknown } | null)?.message;
-  return typeof message === 'string' && message.trim() ? message : fallback;
-}
 
 function openPerformanceBubble(): void {
   openBubble('harmonica', { skin: 'rainbow', rememberPosition: false }).catch(() => undefined);

@@ -2,7 +2,7 @@
 // key codes, checked against the harmonica's note keys and each other, stored under
 // "harmonica_shortcuts" and announced to the bubble.
 import { emit, type HarmonicaHotkeys } from '../../bridge';
-import { readKey, writeKey } from '../../lib/storage';
+import { readKey, removeKey, writeKey } from '../../lib/storage';
 
 export type HotkeyId = 'play' | 'stop' | 'slower' | 'faster';
 export const HOTKEY_IDS: readonly HotkeyId[] = ['play', 'stop', 'slower', 'faster'];
@@ -120,22 +120,15 @@ export function subscribeShortcuts(onChange: () => void): () => void {
 
 /** Whether any newly pressed key pauses a performance; an older switch still counts. */
 export function readAnyKeyPause(): boolean {
-  try {
-    const value = localStorage.getItem('harmonica_any_key_pause');
-    if (value === '1' || value === '0') return value === '1';
-    return localStorage.getItem('harmonica_any_key_stop') === '1';
-  } catch {
-    return false;
-  }
+  const value = readKey('harmonica_any_key_pause');
+  if (value === '1' || value === '0') return value === '1';
+  return readKey('harmonica_any_key_stop') === '1';
 }
 
+/** Stores the switch; the new key alone decides from now on. */
 export function writeAnyKeyPause(on: boolean): void {
   writeKey('harmonica_any_key_pause', on ? '1' : '0');
-  try {
-    localStorage.removeItem('harmonica_any_key_stop');
-  } catch {
-    // The new key alone decides from now on.
-  }
+  removeKey('harmonica_any_key_stop');
   window.dispatchEvent(new Event(SHORTCUTS_CHANGED));
 }
 

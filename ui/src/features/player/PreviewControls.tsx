@@ -4,7 +4,7 @@ import { Button } from '../../components/Button';
 import { useStore } from '../../lib/store';
 import type { Song } from '../library/song';
 import { notify } from '../notices/notices';
-import { errorText } from '../performance/performance';
+import { errorText } from '../../lib/errorText';
 import { writePrefs, type SongPrefs } from '../performance/songPrefs';
 import { player, previewStore, seekPreview, togglePause, togglePreview } from '../preview/previewController';
 import { computeRange, rangeError, rangeText, snapToBeat } from '../preview/range';

@@ -14,6 +14,7 @@ import { previewPosition, previewStore, resetCursor, seekPreview, stopPreview, t
 import { computeRange } from '../preview/range';
 import { ScoreView } from '../scoreView/ScoreView';
 import { AskDialogs } from './AskDialogs';
+import { dismissAsk } from './asks';
 import { changeSetting } from './changeSetting';
 import { PerformanceControls } from './PerformanceControls';
 import { performanceSeconds, type PerformanceClock } from './performancePosition';
@@ -50,6 +51,7 @@ export function SongWorkbench({ song, onUseCount }: SongWorkbenchProps) {
     return () => {
       stopPreview();
       stopPerformance();
+      dismissAsk();
     };
   }, [song.songId]);
 
@@ -75,12 +77,10 @@ export function SongWorkbench({ song, onUseCount }: SongWorkbenchProps) {
       setReloadKey((key) => key + 1);
     };
     const stopLocal = listen(LOCAL_SONGS_CHANGED, localChanged);
-    window.addEventListener(LOCAL_SONGS_CHANGED, localChanged);
     return () => {
       stopFollowing();
       stopSpeed();
       stopLocal();
-      window.removeEventListener(LOCAL_SONGS_CHANGED, localChanged);
     };
   }, []);
 

@@ -5,8 +5,14 @@ export type Ask = { kind: 'confirm'; text: string; answer: (yes: boolean) => voi
 
 export const askStore = createStore<Ask | null>(null);
 
-function ask(make: (answer: (yes: boolean) => void) => Ask): Promise<boolean> {
+/** Answers an open question no: a newer one replaces it, or its panel closed, so what it asked
+ * for must not go on. */
+export function dismissAsk(): void {
   askStore.get()?.answer(false);
+}
+
+function ask(make: (answer: (yes: boolean) => void) => Ask): Promise<boolean> {
+  dismissAsk();
   return new Promise((resolve) =>
     askStore.set(
       make((yes) => {

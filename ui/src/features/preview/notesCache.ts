@@ -2,7 +2,7 @@
 // program still holds the song's score, shared by concurrent askers.
 import { invoke, type ScoreNote } from '../../bridge';
 import { getSiteToken } from '../../site/siteToken';
-import { LOCAL_SONG_PREFIX, isLocalSongId } from '../library/song';
+import { isLocalSongId, localIdOf } from '../library/song';
 
 const cache = new Map<string, ScoreNote[]>();
 const inFlight = new Map<string, Promise<ScoreNote[]>>();
@@ -16,12 +16,6 @@ export interface NotesQuery {
 
 export function notesKey({ songId, melodyExtract, bassFilterBelow }: NotesQuery): string {
   return `${songId}:me=${melodyExtract ? 1 : 0}:bf=${bassFilterBelow}`;
-}
-
-export function localIdOf(songId: string): string {
-  const localId = songId.slice(LOCAL_SONG_PREFIX.length);
-  if (!localId) throw new Error('本地曲谱 ID 无效');
-  return localId;
 }
 
 async function fetchOnline(songId: string, options: { melodyExtract: boolean; bassFilterBelow: number }) {

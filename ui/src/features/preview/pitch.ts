@@ -1,20 +1,16 @@
 // Pitch names and the harmonica's range as the samples and the game know them.
+import { instruments, noteName, SHARP_NAMES } from '../../core/instruments';
 
-export const HARMONICA_LOW = 60;
-export const HARMONICA_HIGH = 97;
+export { noteName };
 
-const NAMES = ['C', 'Cs', 'D', 'Ds', 'E', 'F', 'Fs', 'G', 'Gs', 'A', 'As', 'B'];
-
-/** "C4" for 60, "Cs7" for 97. */
-export function noteName(pitch: number): string {
-  return `${NAMES[((pitch % 12) + 12) % 12]}${Math.floor(pitch / 12) - 1}`;
-}
+export const HARMONICA_LOW = instruments.harmonica.low;
+export const HARMONICA_HIGH = instruments.harmonica.high;
 
 /** The pitch of a name written by `noteName`, or null. */
 export function pitchOfName(name: string): number | null {
   const match = /^([A-G]s?)(-?\d+)$/.exec(name);
   if (!match) return null;
-  const index = NAMES.indexOf(match[1]);
+  const index = SHARP_NAMES.indexOf(match[1]);
   return index < 0 ? null : (Number(match[2]) + 1) * 12 + index;
 }
 

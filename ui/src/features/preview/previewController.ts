@@ -1,13 +1,12 @@
 // The main window's preview: which song plays, starting it from the song's settings and range,
 // pausing, seeking, and taking setting changes live. One preview at a time.
-import { isLocalSongId, type Song } from '../library/song';
+import { isLocalSongId, localIdOf, type Song } from '../library/song';
 import { invoke, type PreviewNote } from '../../bridge';
 import { createStore } from '../../lib/store';
 import { audioContext, loadHarmonicaSamples, masterGain, resumeBounded, sampleBuffer } from '../../audio/samples';
 import { installAudioTap } from '../../audio/audioTap';
 import { PreviewPlayer, type LiveSettings } from '../../audio/player';
 import { bassSent, effectiveSpeed, readPrefs } from '../performance/songPrefs';
-import { localIdOf } from './notesCache';
 import { computeRange } from './range';
 
 export interface PreviewState {

@@ -1,6 +1,7 @@
 // A fetched game record: header, rank, radar, stat blocks and recent battles.
 import { isObject } from '../../site/envelope';
-import { avatarUrl, formatAsset, parseAsset, statText, sumAssets } from './numbers';
+import { avatarUrl } from '../account/Avatar';
+import { formatAsset, parseAsset, statText, sumAssets } from './numbers';
 import { Radar } from './Radar';
 import { modeLabel, rankIcon, rankOf, type Mode } from './ranks';
 import { RecentBattles } from './RecentBattles';
@@ -18,15 +19,25 @@ function Stat({ label, value }: { label: string; value: unknown }) {
   );
 }
 
+const KD_PARTS = [
+  ['normal', '常规'],
+  ['classified', '机密'],
+  ['top_secret', '绝密'],
+] as const;
+
+/** The ratio of each map class, each named, so the three numbers are not read as one. */
 function KdRatio({ value }: { value: unknown }) {
   if (!isObject(value)) return <Stat label="战损比" value={value} />;
   return (
     <div className="rounded-xl bg-sunken px-3 py-2.5">
       <div className="text-xs text-muted">战损比</div>
-      <div className="mt-0.5 flex gap-2 text-sm font-semibold tabular-nums">
-        <span title="常规">{statText(value.normal)}</span>
-        <span title="机密">{statText(value.classified)}</span>
-        <span title="绝密">{statText(value.top_secret)}</span>
+      <div className="mt-0.5 flex flex-wrap gap-x-2.5 text-sm font-semibold tabular-nums">
+        {KD_PARTS.map(([key, name]) => (
+          <span key={key} className="whitespace-nowrap">
+            <span className="mr-0.5 text-xs font-normal text-muted">{name}</span>
+            {statText(value[key])}
+          </span>
+        ))}
       </div>
     </div>
   );

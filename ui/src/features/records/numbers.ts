@@ -1,5 +1,4 @@
-// Reading and showing the record's numbers: asset texts with suffixes, avatars, radar shares.
-import { settings } from '../../site/config';
+// Reading and showing the record's numbers: asset texts with suffixes, radar shares.
 
 const SUFFIXES: Record<string, number> = { K: 1e3, M: 1e6, B: 1e9, T: 1e12 };
 
@@ -28,14 +27,6 @@ export function formatAsset(value: number | null): string {
 export function sumAssets(...values: unknown[]): number | null {
   const present = values.map(parseAsset).filter((value): value is number => value !== null);
   return present.length ? present.reduce((a, b) => a + b, 0) : null;
-}
-
-/** An avatar address: "//x" gets "https:" in front, "/x" the site base. */
-export function avatarUrl(value: unknown): string {
-  const text = typeof value === 'string' ? value.trim() : '';
-  if (text.startsWith('//')) return `https:${text}`;
-  if (text.startsWith('/')) return settings.siteBase + text;
-  return text;
 }
 
 /** A stat as shown: text as it is, finite numbers as they are, anything else "—". */

@@ -1,6 +1,6 @@
 // One record query: the task is created, followed through the site's queue, and its record
 // fetched. Every wait ends with the signal, and a result after it is aborted is never reported.
-import { isObject } from '../../site/envelope';
+import { isObject, textMember } from '../../site/envelope';
 import type { SiteResponse } from '../../site/site';
 import type { Mode } from './ranks';
 
@@ -38,16 +38,11 @@ const dataOf = (answer: Answer): Record<string, unknown> => {
   return isObject(json) && isObject(json.data) ? json.data : {};
 };
 
-const text = (body: unknown, key: string): string | undefined => {
-  const value = isObject(body) ? body[key] : undefined;
-  return typeof value === 'string' && value !== '' ? value : undefined;
-};
-
 /** The words for a refused query task, checked in a fixed order. */
 export function submitErrorText(answer: Answer): { message: string; insufficient: boolean } {
   const body = answer.json;
   const code = isObject(body) ? body.code : undefined;
-  const error = text(body, 'error');
+  const error = textMember(body, 'error');
   if (code === 'INSUFFICIENT_POINTS' || answer.status === 402) {
     return { message: '积分不足，请先到个人信息页签到', insufficient: true };
   }
@@ -55,9 +50,9 @@ export function submitErrorText(answer: Answer): { message: string; insufficient
   if (error === 'insufficient_scope' || code === 'insufficient_scope') {
     return { message: '当前登录没有战绩查询权限，请重新登录', insufficient: false };
   }
-  if (error === 'invalid_token' || text(body, 'message') === '登录已失效') return { message: '登录已失效', insufficient: false };
+  if (error === 'invalid_token' || textMember(body, 'message') === '登录已失效') return { message: '登录已失效', insufficient: false };
   return {
-    message: error ?? text(body, 'message') ?? text(body, 'error_description') ?? '查询失败',
+    message: error ?? textMember(body, 'message') ?? textMember(body, 'error_description') ?? '查询失败',
     insufficient: false,
   };
 }
@@ -143,7 +138,7 @@ async function pollUntilCompleted(port: QueryPort, businessId: string, free: boo
     }
     if (signal.aborted) throw new QueryFailure('');
     if (answer.status >= 400 && answer.status < 500 && answer.status !== 429) {
-      throw new QueryFailure(text(answer.json, 'message') ?? text(answer.json, 'error') ?? '查询失败');
+      throw new QueryFailure(textMember(answer.json, 'message') ?? textMember(answer.json, 'error') ?? '查询失败');
     }
     if (!succeeded(answer)) continue;
     const data = dataOf(answer);
@@ -165,7 +160,7 @@ async function fetchRecord(port: QueryPort, businessId: string, mode: Mode, sign
   hooks.phase('数据已就绪，正在加载...');
   const answer = await network(() => port.record(businessId), '网络异常，拉取战绩失败');
   if (signal.aborted) return { kind: 'aborted' };
-  if (!succeeded(answer)) throw new QueryFailure(text(answer.json, 'message') ?? text(answer.json, 'error') ?? '拉取战绩失败');
+  if (!succeeded(answer)) throw new QueryFailure(textMember(answer.json, 'message') ?? textMember(answer.json, 'error') ?? '拉取战绩失败');
   const data = dataOf(answer);
   if (!isObject(data.game_data)) throw new QueryFailure('拉取战绩失败');
   const recordMode = Number(data.mode);

@@ -67,10 +67,14 @@ export function ScoreView(props: ScoreViewProps) {
 
   const viewRef = useRef<ViewState>({ widthPx: 0, heightPx: 0, pxPerSec: START_PX_PER_SEC, scrollSec: 0, topPitch: 97, lowPitch: 60, highPitch: 97, spanSec: 1 });
   const view = viewRef.current;
-  Object.assign(view, { widthPx: size.width, heightPx: size.height, lowPitch, highPitch, spanSec });
-  view.pxPerSec = clampZoom(view.pxPerSec, rollWidth(view), spanSec);
-  view.scrollSec = clampScroll(view.scrollSec, view.pxPerSec, rollWidth(view), spanSec);
-  view.topPitch = clampTopPitch(view, view.topPitch);
+  // While the notes are fetched again there is no span to clamp against: the zoom and scroll the
+  // player chose wait for the new notes.
+  if (shown) {
+    Object.assign(view, { widthPx: size.width, heightPx: size.height, lowPitch, highPitch, spanSec });
+    view.pxPerSec = clampZoom(view.pxPerSec, rollWidth(view), spanSec);
+    view.scrollSec = clampScroll(view.scrollSec, view.pxPerSec, rollWidth(view), spanSec);
+    view.topPitch = clampTopPitch(view, view.topPitch);
+  }
 
   function draw() {
     frameRef.current = null;
@@ -134,7 +138,10 @@ export function ScoreView(props: ScoreViewProps) {
     // Only a new song, a new fold or the first layout recentre; zoom and scroll stay otherwise.
   }, [songId, octaveFold, notes.status, size.height > 0]);
   useEffect(() => {
-    if (picking) view.topPitch = clampTopPitch(view, (line ?? 60) + Math.floor((0.7 * (size.height - rollTop())) / 12));
+    if (!picking) return;
+    view.topPitch = clampTopPitch(view, (line ?? 60) + Math.floor((0.7 * (size.height - rollTop())) / 12));
+    // The pick starts from a button further down the panel: the key column must be in sight.
+    canvasRef.current?.scrollIntoView?.({ block: 'nearest' });
   }, [picking]);
 
   useEffect(() => {

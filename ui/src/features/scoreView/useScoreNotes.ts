@@ -2,7 +2,7 @@
 // the fetch without it whose extra low notes are shown as filtered out.
 import { useEffect, useState } from 'react';
 import type { ScoreNote } from '../../bridge';
-import { errorText } from '../performance/performance';
+import { errorText } from '../../lib/errorText';
 import { scoreNotes } from '../preview/notesCache';
 
 export type NotesState =

@@ -2,7 +2,7 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { mountForTest } from '../../lib/mount.test-support';
+import { allowModalDialogs, mountForTest } from '../../lib/mount.test-support';
 import { fakeDesk, fakeProgram, tokenAnswer, type FakeProgram } from '../../site/fakes.test-support';
 import type { LocalScoreRecord } from '../localScores/localIndex';
 import { noticeStore } from '../notices/notices';
@@ -28,12 +28,7 @@ describe('upload dialog', () => {
   const exports: unknown[] = [];
 
   beforeEach(() => {
-    HTMLDialogElement.prototype.showModal ??= function (this: HTMLDialogElement) {
-      this.open = true;
-    };
-    HTMLDialogElement.prototype.close ??= function (this: HTMLDialogElement) {
-      this.open = false;
-    };
+    allowModalDialogs();
     exports.length = 0;
     program = fakeProgram('desk-1', () => ({ status: 200, body: '{"success":false,"data":{"uploadId":"u1"}}' }));
     fakeDesk(() => tokenAnswer('site-1'));

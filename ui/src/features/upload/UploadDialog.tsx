@@ -10,6 +10,7 @@ import { Switch } from '../../components/Switch';
 import { errorText } from '../../lib/errorText';
 import { siteErrorText } from '../../site/errors';
 import { siteUpload, type UploadFile } from '../../site/site';
+import { formatLength } from '../../lib/duration';
 import type { LocalScoreRecord } from '../localScores/localIndex';
 import { notify } from '../notices/notices';
 import { noteName } from '../preview/pitch';
@@ -25,12 +26,6 @@ import {
   uploadAccepted,
   uploadFields,
 } from './uploadRules';
-
-
-function clock(ms: number): string {
-  const seconds = Math.max(0, Math.round(ms / 1000));
-  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
-}
 
 type Read = { kind: 'reading' } | { kind: 'ready'; bytes: Bytes } | { kind: 'failed'; message: string };
 
@@ -133,7 +128,7 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow }: UploadD
       <div className="mt-4 rounded-lg bg-sunken px-3 py-2 text-sm" data-testid="upload-file-line">
         {read.kind === 'reading' && '正在读取…'}
         {read.kind === 'failed' && <span className="text-danger">{read.message}</span>}
-        {read.kind === 'ready' && `${fileName} · ${clock(record.durationMs)} · BPM ${Math.round(record.bpm)}`}
+        {read.kind === 'ready' && `${fileName} · ${formatLength(record.durationMs)} · BPM ${Math.round(record.bpm)}`}
       </div>
       <div className="mt-3 flex items-start gap-3">
         <Switch on disabled label="旋律抽取" onChange={() => undefined} />

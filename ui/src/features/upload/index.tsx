@@ -17,10 +17,9 @@ export function UploadLocalScoreButton({ song }: { song: Song }) {
   // The record is read once per opening, so the dialog's fields survive re-renders.
   const [record, setRecord] = useState<LocalScoreRecord | null>(null);
   if (!isLocalSongId(song.songId)) return null;
-  const localId = song.songId.slice(LOCAL_SONG_PREFIX.length);
   const start = () => {
     if (account.state.status !== 'signedIn') return loginWithAlert(account);
-    const found = readLocalIndex().find((entry) => entry.localId === localId);
+    const found = readLocalIndex().find((entry) => LOCAL_SONG_PREFIX + entry.localId === song.songId);
     if (found) setRecord(found);
     else notify('error', '读取本地曲谱失败');
   };
