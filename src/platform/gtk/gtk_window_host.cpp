@@ -157,7 +157,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
 }
 
 gboolean on_mapped(GtkWidget*, GdkEvent*, gpointer) {
-  start_trace("mapped");
+  start_trace("map_event");
   return FALSE;
 }
 
@@ -229,6 +229,7 @@ WebKitWebContext* GtkWindowHost::context_for(const std::string& profile) {
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);
   }
   contexts_[profile] = context;
+  start_trace("web_context");
   return context;
 }
 
@@ -364,7 +365,7 @@ Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& 
   }
   gtk_widget_show_all(widget);
   if (window_spec.focused) gtk_window_present(window);
-  start_trace("shown");
+  start_trace("show_all");
   return std::shared_ptr<Window>(web_window);
 }
 
