@@ -21,7 +21,9 @@ export default defineConfig({
     outDir: process.env.KORRIN_UI_OUT ?? 'dist',
     emptyOutDir: true,
     assetsInlineLimit: 0,
-    modulePreload: { polyfill: false },
+    // Files come from inside the program with no wait to hide; a preload is only fetched twice,
+    // as the document-viewer cache keeps nothing for the module loader to reuse.
+    modulePreload: false,
     rollupOptions: {
       input: { index: 'index.html', editor: 'editor.html', bubble: 'bubble.html' },
     },

@@ -15,7 +15,9 @@
 
 #include "app/app_wiring.h"
 #include "app/ui_assets.h"
+#include "common/start_trace.h"
 #include "platform/executable_dir.h"
+#include "platform/gtk/gtk_start.h"
 #include "platform/gtk/gtk_window_host.h"
 #include "platform/gtk/main_thread.h"
 #include "platform/linux/gio_system.h"
@@ -85,6 +87,7 @@ void join_workers_while_serving_main(asio::thread_pool& workers) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  start_trace("main");
   // Before any other thread exists, so that the performance thread inherits it; a second
   // instance does it too.
   platform::prepare_process_timing();
@@ -111,8 +114,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  gtk_init(&argc, &argv);
+  gtkp::init_gtk(&argc, &argv);
   gtkp::mark_main_thread();
+  start_trace("gtk_init");
 
   gtkp::GtkWindowHost* host_ptr = nullptr;
   platform::linux_desktop::UnixSocketInstanceClaim claim(shell::kAppIdentifier, [&host_ptr] {
@@ -127,6 +131,7 @@ int main(int argc, char** argv) {
   const auto guard = shell::run_single_instance_guard(
       claim, relaunched, [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); });
   if (guard == shell::GuardOutcome::HandOver) return 0;
+  start_trace("single_instance");
 
   const std::filesystem::path data_dir = app_data_dir();
   shell::EventBus events;
@@ -204,6 +209,7 @@ int main(int argc, char** argv) {
     }
     shell::restore_main_window_position(**created, host, data_dir);
     (void)(*created)->evaluate_script(shell::main_lock_script());
+    start_trace("main_window");
   }
 
   platform::linux_desktop::GioSystem system;
@@ -231,6 +237,7 @@ int main(int argc, char** argv) {
   if (auto maps = shell::choose_daily_map_dir(platform::executable_dir(), data_dir))
     local_files.allow(*maps);
 
+  start_trace("main_loop");
   gtk_main();
   join_workers_while_serving_main(workers);
   app::end_performance(state);

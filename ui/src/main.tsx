@@ -12,7 +12,7 @@ import { loadMapPictures } from './features/dailyPasswords/mapPictures';
 import { settleStaleStatus } from './features/performance/status';
 import { ThemeProvider } from './features/theme/ThemeContext';
 import { Frame, prefetchPages } from './frame/Frame';
-import { rememberWindowBackground } from './frame/windowBackground';
+import { firstPaint, rememberWindowBackground } from './frame/windowBackground';
 import { lockWebview } from './lock-webview';
 import { installPageKeys } from './lib/pageKeys';
 import { unlockAudioOnGesture } from './audio/samples';
@@ -36,7 +36,7 @@ createRoot(document.getElementById('app')!).render(
   </StrictMode>,
 );
 
-// Runs once the first frame is painted, or after 500 ms should frames be held back (a window
+// Runs once the first frame is on screen, or after 500 ms should frames be held back (a window
 // that is not shown gets none).
 function afterFirstPaint(work: () => void): void {
   let done = false;
@@ -45,7 +45,7 @@ function afterFirstPaint(work: () => void): void {
     done = true;
     work();
   };
-  requestAnimationFrame(() => setTimeout(once));
+  void firstPaint.then(() => setTimeout(once));
   setTimeout(once, 500);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "common/start_trace.h"
 #include "platform/gtk/gdk_monitor.h"
 #include "platform/gtk/main_thread.h"
 #include "platform/gtk/x11_window_background.h"
@@ -207,6 +208,7 @@ Result<Json> GtkWebWindow::perform(const std::string& op, const Json& args) {
   };
   if (op == "read_state") return state();
   if (op == "painted") {
+    start_trace("painted");
     stop_painting_background();
     return Json(nullptr);
   }

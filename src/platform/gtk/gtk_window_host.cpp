@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/json_number.h"
+#include "common/start_trace.h"
 #include "platform/gtk/gdk_monitor.h"
 #include "platform/gtk/gtk_web_window.h"
 #include "platform/gtk/main_thread.h"
@@ -30,6 +31,7 @@ void serve_app_scheme(WebKitURISchemeRequest* request, gpointer data) {
   std::string_view path = webkit_uri_scheme_request_get_path(request);
   while (path.starts_with('/')) path.remove_prefix(1);
   if (path.empty()) path = "index.html";
+  start_trace("served " + std::string(path));
   auto asset = host->callbacks().find_asset(path);
   if (!asset) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %.*s",
@@ -147,6 +149,18 @@ void on_destroy(GtkWidget*, gpointer data) {
   tag->host->callbacks().on_destroyed(tag->label);
 }
 
+void on_web_process_starting(WebKitWebContext*, gpointer) { start_trace("web_process"); }
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_COMMITTED) start_trace("load_committed");
+  if (event == WEBKIT_LOAD_FINISHED) start_trace("load_finished");
+}
+
+gboolean on_mapped(GtkWidget*, GdkEvent*, gpointer) {
+  start_trace("map_event");
+  return FALSE;
+}
+
 gboolean no_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
                          gpointer) {
   return TRUE;
@@ -203,6 +217,8 @@ WebKitWebContext* GtkWindowHost::context_for(const std::string& profile) {
   g_object_unref(data);
   // Pages come from inside the program: no memory is spent caching them for later visits.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(on_web_process_starting),
+                   nullptr);
   webkit_web_context_register_uri_scheme(context, "app", serve_app_scheme, this, nullptr);
   webkit_web_context_register_uri_scheme(context, "asset", serve_asset_scheme, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -213,6 +229,7 @@ WebKitWebContext* GtkWindowHost::context_for(const std::string& profile) {
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);
   }
   contexts_[profile] = context;
+  start_trace("web_context");
   return context;
 }
 
@@ -310,16 +327,21 @@ Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& 
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_webgl(settings, FALSE);
+  // A window shows one page for its whole life: nothing to keep for going back.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
   fit_zoom(view);
   if (window_spec.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
   }
   g_signal_connect(view, "context-menu", G_CALLBACK(no_context_menu), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  g_signal_connect(widget, "map-event", G_CALLBACK(on_mapped), nullptr);
   if (for_automation) {
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), widget);
   }
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
+  start_trace("web_view");
 
   auto web_window = std::make_shared<GtkWebWindow>(*this, window_spec.label, widget, view,
                                                    window_spec.background_until_painted);
@@ -339,9 +361,11 @@ Result<std::shared_ptr<Window>> GtkWindowHost::create_on_main(const WindowSpec& 
     std::string page = window_spec.page;
     while (!page.empty() && page.front() == '/') page.erase(0, 1);
     webkit_web_view_load_uri(view, ("app://localhost/" + page).c_str());
+    start_trace("load_uri");
   }
   gtk_widget_show_all(widget);
   if (window_spec.focused) gtk_window_present(window);
+  start_trace("show_all");
   return std::shared_ptr<Window>(web_window);
 }
 

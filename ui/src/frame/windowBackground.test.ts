@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, expect, test, vi } from 'vitest';
 
-import { rememberWindowBackground, reportPainted } from './windowBackground';
+import { firstPaint, rememberWindowBackground, reportPainted } from './windowBackground';
 
 function fakeDesktop() {
   const invoke = vi.fn(async () => null);
@@ -33,16 +33,22 @@ test('the window hears of each change of appearance once, and of nothing else', 
   ]);
 });
 
-test('the page keeps its own background until it tells the window it has painted', async () => {
+test('the page keeps its own background, and the later work waits, until it tells the window it has painted', async () => {
   vi.useFakeTimers({ toFake: ['requestAnimationFrame'] });
   const { windowOp } = fakeDesktop();
+  const laterWork = vi.fn();
+  void firstPaint.then(laterWork);
   document.documentElement.className = 'until-painted';
   reportPainted();
   vi.advanceTimersToNextFrame();
+  await Promise.resolve();
   expect(windowOp).not.toHaveBeenCalled();
+  expect(laterWork).not.toHaveBeenCalled();
   expect(document.documentElement.classList.contains('until-painted')).toBe(true);
   vi.advanceTimersToNextFrame();
+  await Promise.resolve();
   expect(windowOp).toHaveBeenCalledWith('painted', {});
+  expect(laterWork).toHaveBeenCalled();
   expect(document.documentElement.classList.contains('until-painted')).toBe(false);
   vi.useRealTimers();
 });

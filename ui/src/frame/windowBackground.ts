@@ -3,6 +3,14 @@
 // frame is on screen, and which appearance to show before the next start's first frame.
 import { invoke, windowOp } from '../bridge';
 
+let markPainted: () => void = () => {};
+
+/** Settles when the page has reported its first frame on screen: work the first frame does not
+ * need waits for it, so the start-up's little time goes to that frame. */
+export const firstPaint = new Promise<void>((resolve) => {
+  markPainted = resolve;
+});
+
 // Two animation frames after the frame's first commit: the first frame with the frame in it has
 // then reached the window.
 export function reportPainted(): void {
@@ -10,6 +18,7 @@ export function reportPainted(): void {
     requestAnimationFrame(() => {
       document.documentElement.classList.remove('until-painted');
       windowOp('painted').catch(() => undefined);
+      markPainted();
     }),
   );
 }
