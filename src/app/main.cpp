@@ -17,7 +17,6 @@
 #include "app/ui_assets.h"
 #include "common/start_trace.h"
 #include "platform/executable_dir.h"
-#include "platform/gtk/gtk_start.h"
 #include "platform/gtk/gtk_window_host.h"
 #include "platform/gtk/main_thread.h"
 #include "platform/linux/gio_system.h"
@@ -114,7 +113,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  gtkp::init_gtk(&argc, &argv);
+  gtk_init(&argc, &argv);
   gtkp::mark_main_thread();
   start_trace("gtk_init");
 
