@@ -133,8 +133,12 @@ class PlayLoop {
   // An input sent this close after its due time counts as on time. Each step wakes and sends a
   // little late (tens of microseconds, more on a busy machine); counting the pause from the
   // injection every time would add those up along a passage of back-to-back events.
+  // The pause is the loop's time to spare in a passage of back-to-back events, so a progress
+  // status that is due goes out at its start.
   void pause_after(Nanos sent, Nanos pause) {
     due_ = (sent - due_ > kOnTime ? sent : due_) + pause;
+    step_clock();
+    progress_if_due();
     clock_.sleep_until_exactly(due_);
   }
 
@@ -178,15 +182,15 @@ class PlayLoop {
 
   // Every press and release waits for an absolute score time, so a late wake-up delays only
   // the input at hand and lateness never adds up. An input that is due goes out before anything
-  // else is asked of the display server.
+  // else is asked of the display server and before any progress status.
   Wait wait_until(double target) {
     while (true) {
       if (control_.stop_requested) return Wait::Stopped;
       step_clock();
-      progress_if_due();
       if (position_ >= target) return reached(target);
       const double left = (target - position_) / rate_;
       if (left <= kFinePhase) return fine_wait(target);
+      progress_if_due();
       if (stop_seen()) return Wait::Stopped;
       const KeyCheck check = key_checks();
       if (check == KeyCheck::Stopped) return Wait::Stopped;
@@ -197,18 +201,18 @@ class PlayLoop {
 
   // The last stretch in steps of 1 ms, or less when the target comes sooner; the hotkeys are
   // read every 8 ms, the stop hotkey at every step and the foreground window once. Each read is
-  // a round trip to the display server, which now and then takes milliseconds, so none starts
-  // in the last moments before the input is due.
+  // a round trip to the display server, which now and then takes milliseconds, so none starts,
+  // and no status goes out, in the last moments before the input is due.
   Wait fine_wait(double target) {
     Nanos last_key_check = clock_.now();
     bool front_checked = false;
     while (true) {
       if (control_.stop_requested) return Wait::Stopped;
       step_clock();
-      progress_if_due();
       if (position_ >= target) return reached(target);
       const Nanos left = real_seconds((target - position_) / rate_);
       if (left >= kQuietBeforeInput) {
+        progress_if_due();
         if (stop_seen()) return Wait::Stopped;
         if (!front_checked) {
           front_checked = true;
