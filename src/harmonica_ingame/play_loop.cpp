@@ -66,7 +66,10 @@ class PlayLoop {
         clock_(job.clock),
         slower_(control_.slower_vk, input_),
         faster_(control_.faster_vk, input_),
-        play_(control_.play_vk, false) {}
+        play_(control_.play_vk, false) {
+    // Room for every button, so that nothing is allocated between inputs.
+    held_buttons_.reserve(3);
+  }
 
   PerformanceEnd run() {
     send(PerformancePhase::Loaded, kLoadedMessage);
@@ -113,9 +116,13 @@ class PlayLoop {
       if (!release_note(note_slot_)) return false;
       pause_after(sent, kAfterKeyRelease);
     }
-    const std::vector<MouseButton> held = held_buttons_;
-    for (MouseButton b : held) {
-      if (std::find(e.buttons.begin(), e.buttons.end(), b) != e.buttons.end()) continue;
+    // In the order held; a release takes the button out of the list, so the index stays.
+    for (std::size_t i = 0; i < held_buttons_.size();) {
+      const MouseButton b = held_buttons_[i];
+      if (std::find(e.buttons.begin(), e.buttons.end(), b) != e.buttons.end()) {
+        ++i;
+        continue;
+      }
       const Nanos sent = clock_.now();
       if (!release_button(b)) return false;
       pause_after(sent, kAfterButtonRelease);
