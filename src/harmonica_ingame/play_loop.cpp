@@ -66,7 +66,10 @@ class PlayLoop {
         clock_(job.clock),
         slower_(control_.slower_vk, input_),
         faster_(control_.faster_vk, input_),
-        play_(control_.play_vk, false) {}
+        play_(control_.play_vk, false) {
+    // Room for every button, so that nothing is allocated between inputs.
+    held_buttons_.reserve(3);
+  }
 
   PerformanceEnd run() {
     send(PerformancePhase::Loaded, kLoadedMessage);
@@ -113,9 +116,13 @@ class PlayLoop {
       if (!release_note(note_slot_)) return false;
       pause_after(sent, kAfterKeyRelease);
     }
-    const std::vector<MouseButton> held = held_buttons_;
-    for (MouseButton b : held) {
-      if (std::find(e.buttons.begin(), e.buttons.end(), b) != e.buttons.end()) continue;
+    // In the order held; a release takes the button out of the list, so the index stays.
+    for (std::size_t i = 0; i < held_buttons_.size();) {
+      const MouseButton b = held_buttons_[i];
+      if (std::find(e.buttons.begin(), e.buttons.end(), b) != e.buttons.end()) {
+        ++i;
+        continue;
+      }
       const Nanos sent = clock_.now();
       if (!release_button(b)) return false;
       pause_after(sent, kAfterButtonRelease);
@@ -133,8 +140,12 @@ class PlayLoop {
   // An input sent this close after its due time counts as on time. Each step wakes and sends a
   // little late (tens of microseconds, more on a busy machine); counting the pause from the
   // injection every time would add those up along a passage of back-to-back events.
+  // The pause is the loop's time to spare in a passage of back-to-back events, so a progress
+  // status that is due goes out at its start.
   void pause_after(Nanos sent, Nanos pause) {
     due_ = (sent - due_ > kOnTime ? sent : due_) + pause;
+    step_clock();
+    progress_if_due();
     clock_.sleep_until_exactly(due_);
   }
 
@@ -178,15 +189,15 @@ class PlayLoop {
 
   // Every press and release waits for an absolute score time, so a late wake-up delays only
   // the input at hand and lateness never adds up. An input that is due goes out before anything
-  // else is asked of the display server.
+  // else is asked of the display server and before any progress status.
   Wait wait_until(double target) {
     while (true) {
       if (control_.stop_requested) return Wait::Stopped;
       step_clock();
-      progress_if_due();
       if (position_ >= target) return reached(target);
       const double left = (target - position_) / rate_;
       if (left <= kFinePhase) return fine_wait(target);
+      progress_if_due();
       if (stop_seen()) return Wait::Stopped;
       const KeyCheck check = key_checks();
       if (check == KeyCheck::Stopped) return Wait::Stopped;
@@ -197,18 +208,18 @@ class PlayLoop {
 
   // The last stretch in steps of 1 ms, or less when the target comes sooner; the hotkeys are
   // read every 8 ms, the stop hotkey at every step and the foreground window once. Each read is
-  // a round trip to the display server, which now and then takes milliseconds, so none starts
-  // in the last moments before the input is due.
+  // a round trip to the display server, which now and then takes milliseconds, so none starts,
+  // and no status goes out, in the last moments before the input is due.
   Wait fine_wait(double target) {
     Nanos last_key_check = clock_.now();
     bool front_checked = false;
     while (true) {
       if (control_.stop_requested) return Wait::Stopped;
       step_clock();
-      progress_if_due();
       if (position_ >= target) return reached(target);
       const Nanos left = real_seconds((target - position_) / rate_);
       if (left >= kQuietBeforeInput) {
+        progress_if_due();
         if (stop_seen()) return Wait::Stopped;
         if (!front_checked) {
           front_checked = true;

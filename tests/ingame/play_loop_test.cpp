@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/fake/fake_input.h"
 #include "platform/fake/fake_input_clock.h"
@@ -389,6 +392,36 @@ TEST_F(PlayLoopTest, NoKeyOrWindowIsReadJustBeforeAnInput) {
     EXPECT_LE(read.t, due - 4ms) << "read " << ms_of(due - read.t) << " ms before the input at "
                                  << ms_of(due - kPlaybackStart) << " ms";
   }
+}
+
+TEST_F(PlayLoopTest, NoStatusIsSentJustBeforeAnInput) {
+  // A passage of back-to-back button changes across the progress status due 250 ms in: the
+  // status waits for a pause, where the next input is at least 4 ms away.
+  std::vector<std::pair<Nanos, std::size_t>> statuses;  // when, and the inputs made by then
+  struct CountingSink : EventSink {
+    std::function<void()> on_emit;
+    void emit(const std::string&, const Json&) override { on_emit(); }
+  } counting;
+  counting.on_emit = [&] { statuses.emplace_back(clock.now(), input.records().size()); };
+  control->running = true;
+  run_performance(
+      {counting,
+       control,
+       {note(0, 0.1, 1), note(0.2, 0.02, 2, {MouseButton::Left}),
+        note(0.225, 0.02, 3, {MouseButton::Right}), note(0.25, 0.02, 4, {MouseButton::Middle}),
+        note(0.275, 0.02, 5, {MouseButton::Left}), note(0.3, 0.02, 6)},
+       0.4,
+       input,
+       clock});
+  const std::vector<InputRecord> records = input.records();
+  ASSERT_EQ(records.size(), 20u);
+  int checked = 0;
+  for (const auto& [t, made] : statuses) {
+    if (made == 0 || made >= records.size()) continue;
+    ++checked;
+    EXPECT_GE(records[made].t - t, 4ms) << "status " << ms_of(t - kPlaybackStart) << " ms";
+  }
+  EXPECT_GE(checked, 1);
 }
 
 TEST_F(PlayLoopTest, EveryEndingReleasesEverythingItHeld) {
