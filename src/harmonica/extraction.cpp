@@ -25,7 +25,8 @@ struct TrackCursor {
   std::uint32_t tempo = 0;
 
   // Moves to the next tempo or note record; false at the end of the track or on an error.
-  bool advance() {
+  // Called once per record, so kept inside the walk's loop rather than called.
+  [[gnu::always_inline]] bool advance() {
     Event e;
     while (reader.next(e)) {
       const std::uint64_t sum = std::uint64_t{tick} + e.delta;
