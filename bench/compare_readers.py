@@ -7,12 +7,15 @@ builds the programs and generates the files first.
 Every reader is timed inside its own process (warm-up, then the median of several iterations),
 so interpreter and program start-up do not count; `korrin-cli analyze` is timed as a whole
 process, start-up, file reading and output included. The rounds alternate the readers, so a busy
-machine slows them alike; the figure of each reader is the median over the rounds."""
+machine slows them alike; the figure of each reader is the median over the rounds. Each reader
+also reports its CPU time, which a machine busy with other work lengthens far less than the wall
+time, and the tables give the speed-ups on it beside those on the wall time."""
 import argparse
 import json
 import os
 import pathlib
 import re
+import resource
 import statistics
 import subprocess
 import time
@@ -44,39 +47,49 @@ def readers(build, score):
     ]
 
 
+def children_cpu_ms():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (usage.ru_utime + usage.ru_stime) * 1000
+
+
 def analyze_process_ms(build, score):
-    """The median wall time of whole `korrin-cli analyze` processes."""
+    """The median wall and CPU times of whole `korrin-cli analyze` processes."""
     cli = [str(build / "src" / "cli" / "korrin-cli"), "analyze", score]
-    ms = []
+    ms, cpu = [], []
     for _ in range(ANALYZE_RUNS):
-        t0 = time.perf_counter()
+        t0, c0 = time.perf_counter(), children_cpu_ms()
         subprocess.run(cli, check=True, stdout=subprocess.DEVNULL)
         ms.append((time.perf_counter() - t0) * 1000)
-    return statistics.median(ms)
+        cpu.append(children_cpu_ms() - c0)
+    return statistics.median(ms), statistics.median(cpu)
 
 
 def compare_speed(build, score, rounds):
     entries = readers(build, score)
     runs = {name: [] for name, _, _ in entries}
-    our_cpu = []
-    analyze_runs = []
+    cpu_runs = {name: [] for name, _, _ in entries}
+    analyze_runs, analyze_cpu_runs = [], []
     counts = {}
     for r in range(rounds):
         for name, command, _ in entries:
             result = timed(command)
             runs[name].append(result["median_ms"])
-            if "cpu_ms" in result:
-                our_cpu.append(result["cpu_ms"])
+            cpu_runs[name].append(result["cpu_ms"])
             counts[name] = result.get("notes", result.get("count"))
-        analyze_runs.append(analyze_process_ms(build, score))
+        wall, cpu = analyze_process_ms(build, score)
+        analyze_runs.append(wall)
+        analyze_cpu_runs.append(cpu)
         print(f"  round {r + 1}/{rounds}: " +
               ", ".join(f"{name.split()[0]} {runs[name][-1]:.1f} ms" for name, _, _ in entries) +
               f", korrin-cli analyze {analyze_runs[-1]:.1f} ms", flush=True)
     ours = statistics.median(runs[entries[0][0]])
+    cpu = {name: statistics.median(cpu_runs[name]) for name, _, _ in entries}
+    ours_cpu = cpu[entries[0][0]]
     size = pathlib.Path(score).stat().st_size
     print(f"\nRead + extraction of {score} ({size} bytes), "
           f"median of {rounds} runs, each the median of its in-process iterations:\n")
-    print(f"{'reader':36} {'median ms':>10} {'items':>9} {'ours faster':>12} {'target':>8}  result")
+    print(f"{'reader':36} {'median ms':>10} {'items':>9} {'ours faster':>12} {'target':>8}  result"
+          f"  {'CPU ms':>9} {'on CPU':>7}")
     missed = 0
     for name, _, target in entries:
         ms = statistics.median(runs[name])
@@ -84,26 +97,29 @@ def compare_speed(build, score, rounds):
         verdict = "" if target is None else ("met" if ratio >= target else "MISSED")
         missed += verdict == "MISSED"
         print(f"{name:36} {ms:10.2f} {counts[name]:9} {ratio:11.1f}x "
-              f"{'' if target is None else f'>={target}x':>8}  {verdict}")
+              f"{'' if target is None else f'>={target}x':>8}  {verdict:6}"
+              f"  {cpu[name]:9.2f} {cpu[name] / ours_cpu:6.1f}x")
 
     mb_per_s = size / 1e6 / (ours / 1000)
     verdict = "met" if mb_per_s >= TARGET_MB_PER_S else "MISSED"
     missed += verdict == "MISSED"
     print(f"\nOur read + extraction: {mb_per_s:.0f} MB/s (target >= {TARGET_MB_PER_S})  {verdict}")
-    cpu = statistics.median(our_cpu)
-    print(f"  on its CPU time ({cpu:.2f} ms, what a busy machine does not lengthen): "
-          f"{size / 1e6 / (cpu / 1000):.0f} MB/s; load average {os.getloadavg()[0]:.2f}")
+    print(f"  on its CPU time ({ours_cpu:.2f} ms, what a busy machine does not lengthen): "
+          f"{size / 1e6 / (ours_cpu / 1000):.0f} MB/s; load average {os.getloadavg()[0]:.2f}")
 
     analyze = statistics.median(analyze_runs)
+    analyze_cpu = statistics.median(analyze_cpu_runs)
     print(f"\nWhole process `korrin-cli analyze`: {analyze:.2f} ms, {size / 1e6 / (analyze / 1000):.0f} "
-          f"MB/s, median of {rounds} rounds of {ANALYZE_RUNS} runs, against in-process parses:\n")
-    print(f"{'reader':36} {'median ms':>10} {'ours faster':>12} {'target':>8}  result")
+          f"MB/s (CPU {analyze_cpu:.2f} ms), median of {rounds} rounds of {ANALYZE_RUNS} runs, "
+          f"against in-process parses:\n")
+    print(f"{'reader':36} {'median ms':>10} {'ours faster':>12} {'target':>8}  result"
+          f"  {'CPU ms':>9} {'on CPU':>7}")
     for name, target in ANALYZE_TARGETS.items():
         ratio = statistics.median(runs[name]) / analyze
         verdict = "met" if ratio >= target else "MISSED"
         missed += verdict == "MISSED"
         print(f"{name:36} {statistics.median(runs[name]):10.2f} {ratio:11.1f}x "
-              f"{f'>={target}x':>8}  {verdict}")
+              f"{f'>={target}x':>8}  {verdict:6}  {cpu[name]:9.2f} {cpu[name] / analyze_cpu:6.1f}x")
     return missed
 
 

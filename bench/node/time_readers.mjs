@@ -1,6 +1,7 @@
 // node time_readers.mjs midi-file|tonejs FILE [ITERATIONS]
 // Times one JavaScript MIDI reader on a file already in memory, inside this process and after a
-// warm-up, so start-up and module loading do not count. Prints {"median_ms":x,"count":n}: the
+// warm-up, so start-up and module loading do not count. Prints {"median_ms":x,"cpu_ms":c,
+// "count":n}: c the median CPU time of an iteration (the collector's threads included), n the
 // number of events for midi-file's bare parse, of notes for @tonejs/midi.
 import { readFileSync } from "node:fs";
 import { parseMidi } from "midi-file";
@@ -22,10 +23,14 @@ const bytes = readFileSync(file);
 let count = 0;
 for (let i = 0; i < 2; i++) count = read(bytes);
 const ms = [];
+const cpu = [];
 for (let i = 0; i < iterations; i++) {
   const t0 = process.hrtime.bigint();
+  const c0 = process.cpuUsage();
   count = read(bytes);
+  const c = process.cpuUsage(c0);
   ms.push(Number(process.hrtime.bigint() - t0) / 1e6);
+  cpu.push((c.user + c.system) / 1e3);
 }
-ms.sort((a, b) => a - b);
-console.log(JSON.stringify({ median_ms: ms[Math.floor(ms.length / 2)], count }));
+const median = (v) => v.sort((a, b) => a - b)[Math.floor(v.length / 2)];
+console.log(JSON.stringify({ median_ms: median(ms), cpu_ms: median(cpu), count }));

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """time_mido.py FILE [ITERATIONS]: times mido reading a file already in memory, inside this
-process and after a warm-up, so start-up does not count. Prints {"median_ms":x,"count":n} with
-the number of messages read."""
+process and after a warm-up, so start-up does not count. Prints {"median_ms":x,"cpu_ms":c,
+"count":n} with the median CPU time of an iteration and the number of messages read."""
 import io
 import json
 import statistics
@@ -23,12 +23,14 @@ def main():
     with open(sys.argv[1], "rb") as f:
         data = f.read()
     count = read(data)
-    times = []
+    times, cpu = [], []
     for _ in range(iterations):
-        t0 = time.perf_counter()
+        t0, c0 = time.perf_counter(), time.process_time()
         count = read(data)
         times.append((time.perf_counter() - t0) * 1000)
-    print(json.dumps({"median_ms": statistics.median_low(times), "count": count}))
+        cpu.append((time.process_time() - c0) * 1000)
+    print(json.dumps({"median_ms": statistics.median_low(times),
+                      "cpu_ms": statistics.median_low(cpu), "count": count}))
 
 
 if __name__ == "__main__":

@@ -11,6 +11,19 @@ int& exit_code() {
   return code;
 }
 
+int run_subcommand(CLI::App& app, int argc, char** argv) {
+  app.require_subcommand(1);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return kExitUsage;
+  }
+  return exit_code();
+}
+
 Result<std::vector<std::uint8_t>> read_input_file(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   if (const std::error_code e = read_file_bytes(path, bytes))

@@ -20,6 +20,9 @@ inline constexpr int kExitUsage = 2;
 // The exit code a subcommand's callback leaves for main() to return.
 int& exit_code();
 
+// Parses the command line and runs the chosen subcommand; returns the process's exit code.
+int run_subcommand(CLI::App& app, int argc, char** argv);
+
 // Reads a whole file; failure text "读取文件失败: " and the system's text.
 Result<std::vector<std::uint8_t>> read_input_file(const std::string& path);
 

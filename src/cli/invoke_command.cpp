@@ -114,8 +114,7 @@ void run_invoke(const InvokeOptions& options) {
 
 void add_invoke_command(CLI::App& app) {
   auto options = std::make_shared<InvokeOptions>();
-  CLI::App* invoke = app.add_subcommand(
-      "invoke", "Call one command of the page bridge as a window would (windowless)");
+  CLI::App* invoke = app.add_subcommand("invoke", kInvokeHelp);
   invoke->add_option("--window", options->window, "label of the calling window")
       ->capture_default_str();
   invoke->add_option("--data-dir", options->data_dir, "the program's data folder");

@@ -5,18 +5,8 @@
 #include "cli/subcommands.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"korrin-cli: score pipeline, command bridge and performance without windows"};
-  app.require_subcommand(1);
+  CLI::App app{korrin::cli::kCliDescription};
   korrin::cli::add_score_commands(app);
-  korrin::cli::add_invoke_command(app);
-  korrin::cli::add_play_command(app);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return korrin::cli::kExitUsage;
-  }
-  return korrin::cli::exit_code();
+  korrin::cli::add_desktop_handover(app, argv);
+  return korrin::cli::run_subcommand(app, argc, argv);
 }

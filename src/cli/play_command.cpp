@@ -127,7 +127,7 @@ void play(const PlayOptions& o) {
 
 void add_play_command(CLI::App& app) {
   auto o = std::make_shared<PlayOptions>();
-  auto* play_cmd = app.add_subcommand("play", "perform a score into the focused window");
+  auto* play_cmd = app.add_subcommand("play", kPlayHelp);
   play_cmd->add_option("FILE", o->file, "Standard MIDI File")->required();
   add_schedule_flags(play_cmd, o->schedule);
   play_cmd->add_option("--speed", o->speed, "speed factor of the score tempo (default 1)");

@@ -1,6 +1,7 @@
 #include "harmonica/extraction.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <string>
 
@@ -24,7 +25,8 @@ struct TrackCursor {
   std::uint32_t tempo = 0;
 
   // Moves to the next tempo or note record; false at the end of the track or on an error.
-  bool advance() {
+  // Called once per record, so kept inside the walk's loop rather than called.
+  [[gnu::always_inline]] bool advance() {
     Event e;
     while (reader.next(e)) {
       const std::uint64_t sum = std::uint64_t{tick} + e.delta;
@@ -32,16 +34,12 @@ struct TrackCursor {
                  ? std::numeric_limits<std::uint32_t>::max()
                  : static_cast<std::uint32_t>(sum);
       if (e.kind == EventKind::Channel) {
-        if (e.channel() == PERCUSSION_CHANNEL) continue;
         const std::uint8_t type = e.type();
-        if (type == smf::kNoteOn && e.data2 > 0) {
-          kind = RecordKind::NoteOn;
-          velocity = e.data2;
-        } else if (type == smf::kNoteOn || type == smf::kNoteOff) {
-          kind = RecordKind::NoteOff;
-        } else {
+        if ((type != smf::kNoteOn && type != smf::kNoteOff) || e.channel() == PERCUSSION_CHANNEL)
           continue;
-        }
+        // Note-ons and note-offs alternate in no predictable order: a select, not a branch.
+        kind = type == smf::kNoteOn && e.data2 > 0 ? RecordKind::NoteOn : RecordKind::NoteOff;
+        velocity = e.data2;
         channel = e.channel();
         key = e.data1;
         return true;
@@ -59,52 +57,64 @@ struct TrackCursor {
   std::uint64_t order() const { return std::uint64_t{tick} << 16 | index; }
 };
 
-// The tracks' cursors ordered by their next record: a binary min-heap on each cursor's order,
-// kept beside the cursor so that comparisons touch only the heap. The earliest cursor is
-// advanced in place and sifted down, one pass per record.
+// The tracks' cursors ordered by their next record: a tournament tree of losers over the
+// cursors. When the earliest cursor has moved on, it plays its way up from its leaf against the
+// loser kept at each node: the same few steps whichever cursor wins, with selects instead of
+// branches, as which track comes next follows no pattern the processor could predict.
 class Timeline {
  public:
-  void add(TrackCursor& cursor) { heap_.push_back({cursor.order(), &cursor}); }
+  void add(TrackCursor& cursor) { leaves_.push_back(&cursor); }
+  // Plays the first round, once every cursor has been added.
   void start() {
-    std::make_heap(heap_.begin(), heap_.end(),
-                   [](const Entry& a, const Entry& b) { return a.order > b.order; });
+    const std::size_t k = leaves_.size();
+    if (k == 0) {
+      orders_ = {kDone};
+      return;
+    }
+    orders_.resize(k);
+    losers_.assign(k, 0);
+    // The leaves are nodes k..2k-1 and node n's children are 2n and 2n+1, so nodes 1..k-1 are
+    // the inner ones; winners[n] is who won at node n.
+    std::vector<std::uint32_t> winners(2 * k);
+    for (std::uint32_t leaf = 0; leaf < k; ++leaf) {
+      orders_[leaf] = leaves_[leaf]->order();
+      winners[k + leaf] = leaf;
+    }
+    for (std::size_t node = k - 1; node > 0; --node) {
+      const std::uint32_t a = winners[2 * node], b = winners[2 * node + 1];
+      const bool a_first = orders_[a] < orders_[b];
+      winners[node] = a_first ? a : b;
+      losers_[node] = a_first ? b : a;
+    }
+    winner_ = winners[1];
   }
-  bool empty() const { return heap_.empty(); }
-  TrackCursor& earliest() const { return *heap_.front().cursor; }
+  bool empty() const { return orders_[winner_] == kDone; }
+  TrackCursor& earliest() const { return *leaves_[winner_]; }
 
   // The earliest cursor has moved to its next record.
-  void earliest_moved() {
-    TrackCursor* cursor = heap_.front().cursor;
-    place_from_top({cursor->order(), cursor});
-  }
+  void earliest_moved() { replay(leaves_[winner_]->order()); }
   // The earliest cursor has no records left.
-  void drop_earliest() {
-    const Entry last = heap_.back();
-    heap_.pop_back();
-    if (!heap_.empty()) place_from_top(last);
-  }
+  void drop_earliest() { replay(kDone); }
 
  private:
-  struct Entry {
-    std::uint64_t order;
-    TrackCursor* cursor;
-  };
+  static constexpr std::uint64_t kDone = ~std::uint64_t{0};
 
-  // Puts the entry where the top was and sifts it down to its place.
-  void place_from_top(Entry moving) {
-    const std::size_t n = heap_.size();
-    std::size_t i = 0;
-    for (std::size_t child = 1; child < n; child = 2 * i + 1) {
-      // The smaller child without a branch: which one it is cannot be predicted.
-      child += child + 1 < n && heap_[child + 1].order < heap_[child].order;
-      if (moving.order <= heap_[child].order) break;
-      heap_[i] = heap_[child];
-      i = child;
+  void replay(std::uint64_t order) {
+    std::uint32_t playing = winner_;
+    orders_[playing] = order;
+    for (std::size_t node = (leaves_.size() + playing) / 2; node > 0; node /= 2) {
+      const std::uint32_t waiting = losers_[node];
+      const bool waiting_first = orders_[waiting] < orders_[playing];
+      losers_[node] = waiting_first ? playing : waiting;
+      playing = waiting_first ? waiting : playing;
     }
-    heap_[i] = moving;
+    winner_ = playing;
   }
 
-  std::vector<Entry> heap_;
+  std::vector<TrackCursor*> leaves_;
+  std::vector<std::uint64_t> orders_;  // each leaf's next order, kDone once it has no more
+  std::vector<std::uint32_t> losers_;  // per inner node 1..k-1, the leaf that lost there
+  std::uint32_t winner_ = 0;
 };
 
 // The open-note table: (track, channel, key) -> stack of open notes. An open-addressing hash
@@ -144,12 +154,16 @@ class OpenNotes {
     return true;
   }
 
-  // Calls f(voice_key, open) for every note still open, oldest first within each stack.
+  // Calls f(voice_key, open) for every note still open: by voice key, so by track, channel and
+  // key whatever the table's layout, and oldest first within each stack.
   template <class F>
   void for_each_hanging(F f) const {
+    std::vector<Slot> open;
+    for (const auto& s : slots_)
+      if (s.key != kEmpty && s.head >= 0) open.push_back(s);
+    std::sort(open.begin(), open.end(), [](const Slot& a, const Slot& b) { return a.key < b.key; });
     std::vector<std::int32_t> stack;
-    for (const auto& s : slots_) {
-      if (s.key == kEmpty || s.head < 0) continue;
+    for (const auto& s : open) {
       stack.clear();
       for (std::int32_t e = s.head; e >= 0; e = pool_[static_cast<std::size_t>(e)].below)
         stack.push_back(e);
@@ -184,12 +198,13 @@ class OpenNotes {
       }
     }
   }
-  std::size_t hash(std::uint32_t key) const {
-    return (key * 0x9E3779B1u) >> 7 & (slots_.size() - 1);
-  }
+  // Fibonacci hashing: the top bits of the product, where every bit of the key has mixed in;
+  // neighbouring keys of one voice land far apart, so a probe rarely meets another key.
+  std::size_t hash(std::uint32_t key) const { return (key * 0x9E3779B1u) >> shift_; }
   void grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+    shift_ = 32 - std::countr_zero(slots_.size());
     for (const auto& s : old) {
       if (s.key == kEmpty) continue;
       std::size_t i = hash(s.key);
@@ -200,6 +215,7 @@ class OpenNotes {
 
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
+  int shift_ = 32;
   std::vector<Open> pool_;
   std::int32_t free_ = -1;
 };

@@ -26,7 +26,8 @@ struct ScoreTiming {
   std::uint32_t tempo = INITIAL_TEMPO;  // the primary tempo, microseconds per quarter note
 };
 
-// Notes in the order they close on the timeline, then the notes left hanging.
+// Notes in the order they close on the timeline, then the notes left hanging, by track, channel
+// and key, oldest first within one key.
 Result<std::vector<VoicedNote>> extract_voiced_notes(smf::Bytes bytes);
 
 Result<std::vector<ExtractedNote>> extract_notes(smf::Bytes bytes, bool melody_extract,

@@ -1,12 +1,19 @@
 #!/usr/bin/env python3
 """korrin-cli's contract: results on stdout with exit 0, the error text alone on one line of
-stderr with exit 1, bad usage exit 2, and no output file left behind by a failed export."""
+stderr with exit 1, bad usage exit 2, and no output file left behind by a failed export; every
+subcommand listed by one program that itself maps no library beyond the C and C++ runtimes,
+handing invoke and play to korrin-cli-desktop beside it."""
 import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+
+# What korrin-cli may map: the C and C++ runtimes, and the sanitizers' in their build.
+RUNTIME_LIBRARIES = ("libstdc++.so", "libm.so", "libgcc_s.so", "libc.so", "ld-linux",
+                     "libasan.so", "libubsan.so")
 
 CLI = sys.argv[1]
 EXAMPLE = os.path.join(sys.argv[2], "examples", "ode-to-joy.mid")
@@ -97,6 +104,32 @@ with tempfile.TemporaryDirectory() as tmp:
         "notes": [{"t": 0, "dur": 0.25, "pitch": 72, "velocity": 90},
                   {"t": 0.5, "dur": 0.04, "pitch": 74, "velocity": 90}],
         "bpm": 120, "title": "欢乐颂"}, out)
+
+    code, out, _ = run("--help")
+    listed = out.split("Subcommands:")[-1].split()
+    check("help lists every subcommand", code == 0 and all(c in listed for c in (
+        "extract", "notes", "analyze", "preview", "schedule", "export", "editor-import",
+        "editor-export", "invoke", "play")), out)
+    needed = subprocess.run(["readelf", "-d", CLI], capture_output=True, text=True, check=True).stdout
+    libraries = [line.split("[")[1].rstrip("]") for line in needed.splitlines() if "(NEEDED)" in line]
+    check("maps only the runtimes", libraries and
+          all(lib.startswith(RUNTIME_LIBRARIES) for lib in libraries), libraries)
+
+    # Handed over: help, usage errors and results come from korrin-cli-desktop unchanged.
+    code, out, _ = run("play", "--help")
+    check("play help", code == 0 and "--dry-run" in out and "korrin-cli" in out, out)
+    code, _, err = run("play")
+    check("play usage", code == 2 and "FILE is required" in err, err)
+    code, out, _ = run("play", tiny, "--dry-run")
+    check("play dry run", code == 0 and '"input":"key_down"' in out, out[:300])
+    alone = path("alone")
+    os.mkdir(alone)
+    shutil.copy(CLI, alone)
+    lone_cli = os.path.join(alone, os.path.basename(CLI))
+    p = subprocess.run([lone_cli, "invoke", "is_running_as_admin"], capture_output=True, text=True)
+    check("without korrin-cli-desktop", p.returncode == 1 and p.stdout == "" and p.stderr ==
+          f"korrin-cli: cannot start {alone}/korrin-cli-desktop: No such file or directory\n",
+          (p.returncode, p.stderr))
 
 for f in failures:
     print("FAIL", f)

@@ -74,6 +74,44 @@ TEST(Extraction, EqualTicksFollowTrackThenFileOrder) {
   EXPECT_DOUBLE_EQ(notes[2].end, 1.5);
 }
 
+TEST(Extraction, MergesAnyNumberOfTracksByTickThenTrack) {
+  // Track i closes one note at each tick 7 * j + (i * 5) % 11, its pitch numbering the note, and
+  // some tracks run out early: the notes come by closing tick, then by track.
+  for (const std::uint16_t tracks : {1, 2, 3, 5, 8, 9, 13, 40}) {
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> closes;  // (tick, track) per pitch
+    smf::File file;
+    file.header.format = 1;
+    file.header.division.ticks_per_quarter = 480;
+    for (std::uint16_t i = 0; i < tracks; ++i) {
+      TrackBuilder t;
+      for (std::uint32_t j = 0; j < (i % 4 == 3 ? 2u : 6u); ++j) {
+        const std::uint32_t tick = 7 * j + (i * 5u) % 11 + 1;
+        t.note(tick - 1, tick, static_cast<std::uint8_t>(closes.size() % 128));
+        closes.push_back({tick, i});
+      }
+      file.tracks.push_back(t.build());
+    }
+    const auto notes = raw(smf::write_file(file).value());
+    ASSERT_EQ(notes.size(), closes.size()) << tracks << " tracks";
+    std::vector<std::size_t> expected(closes.size());
+    for (std::size_t n = 0; n < expected.size(); ++n) expected[n] = n;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](std::size_t a, std::size_t b) { return closes[a] < closes[b]; });
+    for (std::size_t n = 0; n < notes.size(); ++n)
+      EXPECT_EQ(notes[n].pitch, expected[n] % 128) << tracks << " tracks, note " << n;
+  }
+}
+
+TEST(Extraction, HangingNotesComeByTrackChannelAndKeyOldestFirst) {
+  auto notes = raw(midi_bytes({TrackBuilder().on(0, 70, 100, 1).on(10, 50).on(20, 50),
+                               TrackBuilder().on(5, 40).on(15, 90, 100, 2)}));
+  std::vector<std::pair<std::uint8_t, double>> order;
+  for (const auto& n : notes) order.push_back({n.pitch, n.start * 960});
+  const std::vector<std::pair<std::uint8_t, double>> expected = {
+      {50, 10}, {50, 20}, {70, 0}, {40, 5}, {90, 15}};
+  EXPECT_EQ(order, expected);
+}
+
 TEST(Extraction, TimingErrorsAndParseErrors) {
   auto smpte = midi_bytes({TrackBuilder().note(0, 10, 60)});
   smpte[12] = 0xE7;
