@@ -44,9 +44,7 @@ class HomeTest(unittest.TestCase):
             online_e2e.wait_signed_in_as_developer(driver)
 
     def shot(self, name):
-        # The page has drawn what the test just did (a scroll, a dialog) once two frames have passed.
-        self.driver.call_async("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
-                               "return true;")
+        self.driver.wait_drawn()
         self.desktop.keep_screenshot(name)
 
     def test_home_shows_passwords_with_pictures_and_the_market_cards(self):
@@ -192,8 +190,6 @@ class HomeTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    desktop_e2e.PROGRAM = os.path.abspath(sys.argv.pop(1))
-    online_e2e.SERVER = os.path.abspath(sys.argv.pop(1))
-    online_e2e.TLS_DIR = os.path.abspath(sys.argv.pop(1))
+    online_e2e.take_session_arguments()
     desktop_e2e.take_shots_argument()
     unittest.main(verbosity=2)

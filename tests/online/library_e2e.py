@@ -12,7 +12,6 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell", "desktop"))
-import desktop_e2e  # noqa: E402
 import online_e2e  # noqa: E402
 from desktop_e2e import wait_for  # noqa: E402
 from online_e2e import midi_file, sign_in, start_session  # noqa: E402
@@ -43,9 +42,7 @@ class LibraryTest(unittest.TestCase):
         self.driver.wait_run(script, f"{label} of {title}")
 
     def screenshot(self, name):
-        # The page has drawn what the test just saw once two animation frames have passed.
-        self.driver.call_async("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
-                               "return true;")
+        self.driver.wait_drawn()
         self.desktop.keep_screenshot(name)
 
     def test_find_open_comment_add_and_delete(self):
@@ -150,7 +147,5 @@ class LibraryTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    desktop_e2e.PROGRAM = os.path.abspath(sys.argv.pop(1))
-    online_e2e.SERVER = os.path.abspath(sys.argv.pop(1))
-    online_e2e.TLS_DIR = os.path.abspath(sys.argv.pop(1))
+    online_e2e.take_session_arguments()
     unittest.main(verbosity=2)

@@ -165,6 +165,12 @@ def wait_signed_in_as_developer(driver):
              timeout=40, what="the developer pages")
 
 
+def take_session_arguments():
+    """Takes the program, korrin-server and the TLS folder off the front of the command line."""
+    global SERVER, TLS_DIR
+    desktop_e2e.PROGRAM, SERVER, TLS_DIR = (os.path.abspath(sys.argv.pop(1)) for _ in range(3))
+
+
 def start_server(test, prefix):
     """Gives `test` a root folder and korrin-server, both gone when the test ends."""
     test.root = tempfile.mkdtemp(prefix=prefix)
@@ -294,8 +300,6 @@ class OnlineTest(unittest.TestCase):
         self.assert_no_file_holds(desktop, token)
 
 if __name__ == "__main__":
-    desktop_e2e.PROGRAM = os.path.abspath(sys.argv.pop(1))
-    SERVER = os.path.abspath(sys.argv.pop(1))
-    TLS_DIR = os.path.abspath(sys.argv.pop(1))
+    take_session_arguments()
     CLI = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

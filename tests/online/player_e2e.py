@@ -137,9 +137,7 @@ class PlayerTest(unittest.TestCase):
         self.assertEqual(held, set(), "still pressed after the performance")
 
 if __name__ == "__main__":
-    desktop_e2e.PROGRAM = os.path.abspath(sys.argv.pop(1))
-    online_e2e.SERVER = os.path.abspath(sys.argv.pop(1))
-    online_e2e.TLS_DIR = os.path.abspath(sys.argv.pop(1))
+    online_e2e.take_session_arguments()
     RECORDER = os.path.abspath(sys.argv.pop(1))
     SCORE = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

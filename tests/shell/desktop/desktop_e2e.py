@@ -323,6 +323,10 @@ class Driver:
             f"return {{value: await window.__korrin.invoke({json.dumps(command)}, {json.dumps(args or {})})}};")
         return answer if "error" in answer else answer["value"]
 
+    def wait_drawn(self):
+        """Returns once the page has drawn what the test just did (a scroll, a dialog): two animation frames."""
+        self.call_async("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return true;")
+
     def wait_run(self, script, what):
         return wait_for(lambda: self.run(script), what=what)
 
