@@ -12,6 +12,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell", "desktop"))
+import desktop_e2e  # noqa: E402
 import online_e2e  # noqa: E402
 from desktop_e2e import wait_for  # noqa: E402
 from online_e2e import midi_file, sign_in, start_session  # noqa: E402
@@ -87,6 +88,7 @@ class LibraryTest(unittest.TestCase):
         self.click_in_row(wanted, "查看")
         driver.wait_run(f"return document.querySelector('aside')?.getAttribute('aria-label') === {json.dumps(wanted)}",
                         "the side panel")
+        driver.wait_score_view()
         self.screenshot("library-light")
 
         # A comment that looks like markup is shown as the text it is.
@@ -121,6 +123,7 @@ class LibraryTest(unittest.TestCase):
         wait_for(lambda: self.titles() == ["Scale Test"], what="the local score in the list")
         self.click_in_row("Scale Test", "查看")
         driver.wait_run("return !!document.querySelector('aside')", "the local score's panel")
+        driver.wait_score_view()
         self.screenshot("library-dark")
         self.click_in_row("Scale Test", "删除")
         driver.wait_run("const b = [...document.querySelectorAll('dialog[open] button')].find(b => b.textContent.trim() === '删除');"
@@ -148,4 +151,5 @@ class LibraryTest(unittest.TestCase):
 
 if __name__ == "__main__":
     online_e2e.take_session_arguments()
+    desktop_e2e.take_shots_argument()
     unittest.main(verbosity=2)

@@ -86,6 +86,11 @@ class OnlineDriver(Driver):
                   "field.dispatchEvent(new Event('input', {bubbles: true})); return true;")
         self.wait_run(script, f"the field {selector}")
 
+    def wait_score_view(self):
+        """Waits until the song panel's score view has its notes and a canvas to draw them on."""
+        self.wait_run("const c = document.querySelector('[data-testid=score-view]'); return !!c && c.width > 0",
+                      "the score view")
+
 
 class Server:
     """korrin-server on free ports with a database of its own and the test hooks."""

@@ -42,8 +42,7 @@ class PanelDriver(OnlineDriver):
         if tab:
             self.click_text(tab)
         self.click(self.button("查看"), "a song's 查看 button")
-        self.wait_run("const c = document.querySelector('[data-testid=score-view]'); return !!c && c.width > 0",
-                      "the score view")
+        self.wait_score_view()
 
 
 class PlayerTest(unittest.TestCase):
