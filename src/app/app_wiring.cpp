@@ -21,6 +21,15 @@
 #include "shell/window_background.h"
 
 namespace korrin::app {
+namespace {
+
+// The performance thread releases what it holds and ends on its own.
+void stop_performance_and_close_bubbles(shell::StateRegistry& state) {
+  state.get<ingame::PlayControl>().stop_requested = true;
+  state.get<bubble::BubbleWindows>().close_all();
+}
+
+}  // namespace
 
 void wire_application(shell::StateRegistry& state, shell::CommandRegistry& commands,
                       PlatformServices platform, EventSink& events, WiringOptions options) {
@@ -51,16 +60,13 @@ void wire_application(shell::StateRegistry& state, shell::CommandRegistry& comma
   // An update never quits over an open editor: closing it asks about unsaved work first, and the
   // user has a minute to answer.
   app_update::register_app_update_commands(
-      commands, {[&editor]() -> std::optional<std::string> {
-                   auto closed = editor.close_before_quit(std::chrono::minutes(1));
-                   if (closed) return std::nullopt;
-                   return closed.error();
-                 },
-                 [&state, &bubbles] {
-                   state.get<ingame::PlayControl>().stop_requested = true;
-                   bubbles.close_all();
-                 },
-                 options.hand_over_and_exit});
+      commands,
+      {[&editor]() -> std::optional<std::string> {
+         auto closed = editor.close_before_quit(std::chrono::minutes(1));
+         if (closed) return std::nullopt;
+         return closed.error();
+       },
+       [&state] { stop_performance_and_close_bubbles(state); }, options.hand_over_and_exit});
 
   shell::register_window_background_command(commands, data_dir);
 
@@ -71,9 +77,7 @@ void wire_application(shell::StateRegistry& state, shell::CommandRegistry& comma
 
 void close_main_window_dependents(shell::StateRegistry& state, platform::WindowHost& windows,
                                   EventSink& events) {
-  // The performance thread releases what it holds and ends on its own.
-  state.get<ingame::PlayControl>().stop_requested = true;
-  state.get<bubble::BubbleWindows>().close_all();
+  stop_performance_and_close_bubbles(state);
   // An editor with unsaved work asks first and closes itself; the program ends with it.
   if (state.get<score_editor::EditorWindow>().ask_before_close(events)) return;
   if (auto editor = windows.find(shell::kEditorWindow)) (void)editor->destroy();
