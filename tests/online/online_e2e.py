@@ -188,7 +188,7 @@ def start_desktop(test):
     """A desktop with a keyring whose programs reach `test`'s korrin-server, closed when the test ends."""
     desktop = Desktop()
     test.addCleanup(desktop.close)
-    desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps(test.server.origins)
+    desktop.set_origins(**test.server.origins)
     test.addCleanup(Keyring(desktop.env).close)
     return desktop
 

@@ -59,7 +59,7 @@ class UpdateThroughTheWindow(unittest.TestCase):
         server = online_e2e.Server(root, "--installer", latest["file"])
         self.addCleanup(server.close)
         server.set_latest(version=NEW, changelog="更快\n更稳")
-        desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps(server.origins)
+        desktop.set_origins(**server.origins)
 
         desktop_e2e.PROGRAM = program
         driver = Driver(desktop)

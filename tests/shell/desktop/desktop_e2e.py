@@ -161,6 +161,9 @@ class Desktop:
                         XDG_CONFIG_HOME=os.path.join(self.root, "config"),
                         XDG_CACHE_HOME=os.path.join(self.root, "cache"), XDG_RUNTIME_DIR=runtime,
                         NO_AT_BRIDGE="1")
+        # Every online service on a closed port until a test gives one: a server that happens to run on the
+        # default ports must not change what the program shows.
+        self.set_origins(**{name: "http://127.0.0.1:9" for name in ("site", "desk", "daily", "pic", "download")})
         self.data_dir = os.path.join(self.root, "data", "net.korrin.korrin-tool-app")
         # A window manager, as on a desktop: it decides focus, stacking and minimising. It is
         # started again should it give up at once.
@@ -231,6 +234,11 @@ class Desktop:
         out = subprocess.run(["identify", "-format", "%k", self.screenshot()], capture_output=True, text=True,
                              check=True).stdout
         return int(out.strip())
+
+    def set_origins(self, **origins):
+        """Points the programs started from now on at these services (site, desk, daily, pic, download)."""
+        current = json.loads(self.env.get("KORRIN_DEV_ORIGINS", "{}"))
+        self.env["KORRIN_DEV_ORIGINS"] = json.dumps({**current, **origins})
 
     def brightness(self, path, region):
         """The mean brightness (0 to 1) of a WxH+X+Y region of a screenshot."""
@@ -323,6 +331,11 @@ class Driver:
             f"return {{value: await window.__korrin.invoke({json.dumps(command)}, {json.dumps(args or {})})}};")
         return answer if "error" in answer else answer["value"]
 
+    def close_window(self):
+        """Closes the current window as its close button does, once the script has answered: a window that
+        goes while the driver waits for the answer fails the call."""
+        self.run("setTimeout(() => window.__korrin.window('close'))")
+
     def wait_drawn(self):
         """Returns once the page has drawn what the test just did (a scroll, a dialog): two animation frames."""
         self.call_async("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return true;")
@@ -372,7 +385,7 @@ class DesktopTest(unittest.TestCase):
         """A desk service the program started from now on talks to."""
         desk = FakeDesk()
         self.addCleanup(desk.close)
-        self.desktop.env["KORRIN_DEV_ORIGINS"] = json.dumps({"desk": desk.base})
+        self.desktop.set_origins(desk=desk.base)
         return desk
 
     def test_main_page_calls_commands_and_gets_events(self):
@@ -718,7 +731,7 @@ class DesktopTest(unittest.TestCase):
             self.assertIsNone(driver.call("create_score_editor_window", {}))
             editor = wait_for(lambda: self.desktop.windows_named("制作曲谱"), what="the editor")[0]
             wait_for(lambda: self.desktop.active_window() == editor, what="the editor to get the focus")
-            driver.run("window.__korrin.window('close')")
+            driver.close_window()
             wait_for(lambda: not self.desktop.windows_named("小气泡窗") and not self.desktop.windows_named("制作曲谱"),
                      what="every window to close")
             self.assertTrue(os.path.exists(os.path.join(self.desktop.data_dir, "bubble-positions.json")))
@@ -741,7 +754,7 @@ class DesktopTest(unittest.TestCase):
             subprocess.run(["xdotool", "keydown", "F8", "sleep", "0.6", "keyup", "F8"], env=self.desktop.env,
                            check=True)
             time.sleep(1.5)
-            driver.run("window.__korrin.window('close')")
+            driver.close_window()
             wait_for(lambda: not program_running(), what="the program to end")
             time.sleep(0.5)
         finally:
