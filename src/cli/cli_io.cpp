@@ -1,10 +1,35 @@
 #include "cli/cli_io.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <iostream>
 
-#include "common/file_bytes.h"
-
 namespace korrin::cli {
+namespace {
+
+constexpr const char* kReadFailed = "读取文件失败: ";
+
+// What the SIGBUS handler writes, prepared beforehand: a handler may only make plain system calls.
+char lost_pages_text[256];
+std::size_t lost_pages_length = 0;
+
+void end_on_lost_pages() {
+  const std::string text =
+      kReadFailed + std::error_code(EIO, std::system_category()).message() + "\n";
+  lost_pages_length = std::min(text.size(), sizeof lost_pages_text);
+  std::memcpy(lost_pages_text, text.data(), lost_pages_length);
+  struct sigaction action {};
+  action.sa_handler = [](int) {
+    (void)!::write(STDERR_FILENO, lost_pages_text, lost_pages_length);
+    ::_exit(kExitFailure);
+  };
+  ::sigaction(SIGBUS, &action, nullptr);
+}
+
+}  // namespace
 
 int& exit_code() {
   static int code = kExitOk;
@@ -27,8 +52,14 @@ int run_subcommand(CLI::App& app, int argc, char** argv) {
 Result<std::vector<std::uint8_t>> read_input_file(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   if (const std::error_code e = read_file_bytes(path, bytes))
-    return Error{"读取文件失败: " + e.message()};
+    return Error{kReadFailed + e.message()};
   return bytes;
+}
+
+Status map_input_file(const std::string& path, MappedFile& file) {
+  if (const std::error_code e = file.open(path)) return Error{kReadFailed + e.message()};
+  end_on_lost_pages();
+  return ok_status();
 }
 
 void print_json(const Json& value) { std::cout << value.dump() << '\n'; }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "common/json_number.h"
 #include "common/result.h"
 
@@ -25,6 +26,10 @@ int run_subcommand(CLI::App& app, int argc, char** argv);
 
 // Reads a whole file; failure text "读取文件失败: " and the system's text.
 Result<std::vector<std::uint8_t>> read_input_file(const std::string& path);
+// Maps a whole file into `file`, with read_input_file's failure text. Should the file lose pages
+// while mapped (another program shortens it), the process ends with that text and the system's
+// text for an input/output error, as a failed read would, instead of a crash.
+Status map_input_file(const std::string& path, MappedFile& file);
 
 void print_json(const Json& value);
 // Prints {"<key>":[item(0),...,item(count-1)]} followed by the fields of `trailing`, one item at a

@@ -62,9 +62,9 @@ void print_list(const Result<std::vector<T>>& result, const char* key, ItemJson 
 // Runs `body` on the bytes of the input file, or fails with the reading error.
 template <class Body>
 void with_file(const std::string& path, Body body) {
-  auto bytes = read_input_file(path);
-  if (!bytes) return fail(bytes.error());
-  body(*bytes);
+  MappedFile file;
+  if (auto st = map_input_file(path, file); !st) return fail(st.error());
+  body(file.bytes());
 }
 
 // Prints the JSON of a successful result, or fails with its error.

@@ -317,7 +317,9 @@ Status walk_notes(const smf::Layout& layout, Emit emit) {
       }
     }
     if (cur.advance()) {
-      timeline.earliest_moved();
+      // The track's next record at the tick just walked is the earliest of all: no other track's
+      // can come before it, so the tree need not be asked.
+      if (cur.tick != previous_tick) timeline.earliest_moved();
     } else {
       if (cur.reader.failed()) return Error{parse_error(cur.reader.error())};
       timeline.drop_earliest();

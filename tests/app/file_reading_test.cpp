@@ -1,6 +1,7 @@
 // Every reader of a whole file, given a folder, a file it may not read or a file that is gone:
 // each answers in its own words and changes nothing on disk.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "bubble/bubble_windows.h"
 #include "common/file_bytes.h"
@@ -163,6 +165,31 @@ TEST(FileReading, AFailedReadLeavesTheBytesAsTheyWere) {
   shell::testing::write_text(dir.path() / "empty", "");
   EXPECT_FALSE(read_file_bytes(dir.path() / "empty", bytes));
   EXPECT_TRUE(bytes.empty());
+}
+
+// A mapping shows what a read would, whether the file is mapped (a regular file), cannot be
+// (an empty one) or is read instead (a pipe); a failed open keeps what was shown before.
+TEST(FileReading, AMappedFileShowsWhatAReadWould) {
+  TempDir dir;
+  const std::string text(70000, 'k');
+  shell::testing::write_text(dir.path() / "score", text);
+  shell::testing::write_text(dir.path() / "empty", "");
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
+  std::thread writer([&] { shell::testing::write_text(dir.path() / "pipe", "piped"); });
+
+  const auto shown = [](const MappedFile& f) {
+    return std::string(reinterpret_cast<const char*>(f.bytes().data()), f.bytes().size());
+  };
+  MappedFile file;
+  for (const auto& [name, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"score", text}, {"empty", ""}, {"pipe", "piped"}, {"score", text}}) {
+    EXPECT_FALSE(file.open(dir.path() / name)) << name;
+    EXPECT_EQ(shown(file), expected) << name;
+  }
+  writer.join();
+  EXPECT_EQ(file.open(dir.path()), std::errc::is_a_directory);
+  EXPECT_EQ(file.open(dir.path() / "none"), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(shown(file), text);
 }
 
 }  // namespace

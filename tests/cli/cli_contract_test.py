@@ -112,7 +112,8 @@ with tempfile.TemporaryDirectory() as tmp:
         "editor-export", "invoke", "play")), out)
     needed = subprocess.run(["readelf", "-d", CLI], capture_output=True, text=True, check=True).stdout
     libraries = [line.split("[")[1].rstrip("]") for line in needed.splitlines() if "(NEEDED)" in line]
-    check("maps only the runtimes", libraries and
+    # None at all when linked statically; the sanitizer build maps the runtimes.
+    check("maps no library beyond the runtimes",
           all(lib.startswith(RUNTIME_LIBRARIES) for lib in libraries), libraries)
 
     # Handed over: help, usage errors and results come from korrin-cli-desktop unchanged.
