@@ -19,6 +19,7 @@
 #include "platform/executable_dir.h"
 #include "platform/gtk/gtk_window_host.h"
 #include "platform/gtk/main_thread.h"
+#include "platform/gtk/process_graphics.h"
 #include "platform/linux/gio_system.h"
 #include "platform/linux/unix_socket_instance.h"
 #include "platform/timing.h"
@@ -113,7 +114,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  gtkp::keep_gl_out_of_this_process();
   gtk_init(&argc, &argv);
+  gtkp::restore_environment_after_gtk_init();
   gtkp::mark_main_thread();
   start_trace("gtk_init");
 
