@@ -18,6 +18,7 @@ function themeBootstrap(): Plugin {
 async function renderMainPage(): Promise<string> {
   const server = await createServer({
     configFile: false,
+    mode: 'production',
     root: fileURLToPath(new URL('.', import.meta.url)),
     plugins: [react()],
     logLevel: 'error',
@@ -34,8 +35,8 @@ async function renderMainPage(): Promise<string> {
 }
 
 // The built main page holds its frame as markup, so the window paints it before any script has
-// run. The entry module then starts from the inline starter once that paint is done: parsing and
-// running it would otherwise hold the paint back.
+// run. The entry module then starts from the inline starter (inline/main-start.js) once the
+// window shows that frame: parsing and running it would otherwise hold the paint back.
 function prerenderMainPage(): Plugin {
   const starter = readFileSync(new URL('./inline/main-start.js', import.meta.url), 'utf8');
   return {

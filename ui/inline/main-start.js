@@ -1,7 +1,8 @@
 // Runs inline in the built main page, right after its frame's markup. Once that markup has
 // reached the window (two animation frames), the window stops painting its own background (its
-// rounded corners become the desktop's) and the entry module is loaded: its parsing and first
-// render come after the first paint instead of before it.
+// rounded corners become the desktop's). The window then needs one more frame from the page, so
+// only after that does the entry module load: its parsing and first render would otherwise hold
+// back both frames.
 (function () {
   var entry = document.currentScript.dataset.entry;
   var started = false;
@@ -13,11 +14,16 @@
     script.src = entry;
     document.body.appendChild(script);
   }
-  requestAnimationFrame(function () {
+  function afterTwoFrames(then) {
     requestAnimationFrame(function () {
-      document.documentElement.classList.remove('until-painted');
-      if (window.__korrin) window.__korrin.window('painted', {}).catch(function () {});
-      start();
+      requestAnimationFrame(then);
+    });
+  }
+  afterTwoFrames(function () {
+    document.documentElement.classList.remove('until-painted');
+    var told = window.__korrin ? window.__korrin.window('painted', {}) : Promise.resolve();
+    told.catch(function () {}).then(function () {
+      afterTwoFrames(start);
     });
   });
   // A window that is not shown gets no frames.

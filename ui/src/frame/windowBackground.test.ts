@@ -50,7 +50,7 @@ const settle = () => new Promise((resolve) => setTimeout(resolve));
 
 const entryLoaded = () => document.querySelector('script[type="module"][src="/assets/index.js"]') !== null;
 
-test('the page keeps its own background, and the later work and the entry wait, until it tells the window it has painted', async () => {
+test('the page keeps its own background, and the later work waits, until it tells the window it has painted; the entry loads after the window has repainted', async () => {
   vi.useFakeTimers({ toFake: ['requestAnimationFrame'] });
   const { windowOp } = fakeDesktop();
   const laterWork = vi.fn();
@@ -61,17 +61,20 @@ test('the page keeps its own background, and the later work and the entry wait, 
   await settle();
   expect(windowOp).not.toHaveBeenCalled();
   expect(laterWork).not.toHaveBeenCalled();
-  expect(entryLoaded()).toBe(false);
   expect(document.documentElement.classList.contains('until-painted')).toBe(true);
   vi.advanceTimersToNextFrame();
   await settle();
   expect(windowOp).toHaveBeenCalledWith('painted', {});
   expect(laterWork).toHaveBeenCalled();
-  expect(entryLoaded()).toBe(true);
   expect(document.documentElement.classList.contains('until-painted')).toBe(false);
+  // The window's answer came; the entry waits for the page's next frame to have reached it.
+  vi.advanceTimersToNextFrame();
+  expect(entryLoaded()).toBe(false);
+  vi.advanceTimersToNextFrame();
+  expect(entryLoaded()).toBe(true);
 });
 
-test('a window that gets no frames loads its entry after 500 ms all the same, once, and tells the window only when it paints', () => {
+test('a window that gets no frames loads its entry after 500 ms all the same, once, and tells the window only when it paints', async () => {
   vi.useFakeTimers({ toFake: ['setTimeout'] });
   const frames: FrameRequestCallback[] = [];
   vi.stubGlobal('requestAnimationFrame', (frame: FrameRequestCallback) => frames.push(frame));
@@ -87,5 +90,7 @@ test('a window that gets no frames loads its entry after 500 ms all the same, on
   // The frames come once the window is shown.
   while (frames.length > 0) frames.shift()!(0);
   expect(windowOp).toHaveBeenCalledWith('painted', {});
+  await vi.advanceTimersByTimeAsync(1);
+  while (frames.length > 0) frames.shift()!(0);
   expect(document.querySelectorAll('script[type="module"]')).toHaveLength(1);
 });
