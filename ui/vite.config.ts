@@ -45,7 +45,7 @@ function prerenderMainPage(): Plugin {
     transformIndexHtml: {
       order: 'post',
       async handler(html, context) {
-        if (!context.filename.endsWith('/index.html')) return html;
+        if (context.path !== '/index.html') return html;
         const entry = /<script type="module" crossorigin src="([^"]+)"><\/script>\s*/.exec(html);
         if (!entry) throw new Error('the main page has no entry module');
         // React puts the picture preloads first; they belong in the head.

@@ -1,6 +1,7 @@
 // The main window shows a plain background of the page's canvas colour until the page has
 // painted, so a start never shows an empty rectangle. The page tells the window when its first
-// frame is on screen, and which appearance to show before the next start's first frame.
+// frame is on screen (its inline starter does, before the scripts run), and which appearance to
+// show before the next start's first frame.
 import { invoke } from '../bridge';
 
 /** Settles once the page's first frame is on screen: work that frame does not need waits for
