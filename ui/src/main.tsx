@@ -1,17 +1,15 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
+import { hydrateRoot } from 'react-dom/client';
 
 import './style.css';
 import { invoke, listen } from './bridge';
 import { enableDragRegions } from './drag-region';
-import { AccountProvider } from './features/account/AccountContext';
 import { rememberAuthorName } from './features/account/authorName';
 import { account } from './features/account/deskAccount';
 import { reopenBubbles } from './features/bubble/bubbleOps';
 import { loadMapPictures } from './features/dailyPasswords/mapPictures';
 import { settleStaleStatus } from './features/performance/status';
-import { ThemeProvider } from './features/theme/ThemeContext';
-import { Frame, prefetchPages } from './frame/Frame';
+import { prefetchPages } from './frame/Frame';
+import { MainPage } from './frame/MainPage';
 import { firstPaint, rememberWindowBackground } from './frame/windowBackground';
 import { lockWebview } from './lock-webview';
 import { installPageKeys } from './lib/pageKeys';
@@ -26,15 +24,8 @@ enableDragRegions();
 settleStaleStatus();
 rememberAuthorName(account.store);
 
-createRoot(document.getElementById('app')!).render(
-  <StrictMode>
-    <ThemeProvider>
-      <AccountProvider account={account}>
-        <Frame />
-      </AccountProvider>
-    </ThemeProvider>
-  </StrictMode>,
-);
+// The page's markup is this first render, built with the pages and already on screen.
+hydrateRoot(document.getElementById('app')!, <MainPage />);
 
 // Runs once the first frame is on screen, or after 500 ms should frames be held back (a window
 // that is not shown gets none).
@@ -45,7 +36,7 @@ function afterFirstPaint(work: () => void): void {
     done = true;
     work();
   };
-  void firstPaint.then(() => setTimeout(once));
+  void firstPaint().then(() => setTimeout(once));
   setTimeout(once, 500);
 }
 

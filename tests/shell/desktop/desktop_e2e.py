@@ -312,6 +312,11 @@ class Driver:
     def open(self, page):
         self._call("POST", f"/session/{self.session}/url", {"url": f"app://localhost/{page}"})
         wait_for(lambda: self.run("return !!window.__korrin"), what="the bridge in the page")
+        # The main page shows its frame as built markup before its scripts run; a click there
+        # before React has taken the markup over would be lost.
+        wait_for(lambda: self.run("const frame = document.querySelector('#app > *');"
+                                  "return !frame || Object.keys(frame).some(k => k.startsWith('__reactFiber'))"),
+                 what="the page's scripts over its markup")
 
     def run(self, script):
         return self._call("POST", f"/session/{self.session}/execute/sync", {"script": script, "args": []})

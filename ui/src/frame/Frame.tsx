@@ -1,4 +1,4 @@
-import { lazy, Suspense, useEffect, useState, type ComponentType, type LazyExoticComponent } from 'react';
+import { lazy, Suspense, useEffect, useSyncExternalStore, type ComponentType, type LazyExoticComponent } from 'react';
 
 import { LoginFallbackDialog } from '../features/account/LoginFallbackDialog';
 import { useAccount } from '../features/account/AccountContext';
@@ -12,7 +12,6 @@ import { NavColumn } from './NavColumn';
 import type { PageId } from './pages';
 import { FADE_MS, guardDeveloperPages, pageStore } from './pageSwitch';
 import { TitleBar } from './TitleBar';
-import { reportPainted } from './windowBackground';
 
 type LazyPageId = Exclude<PageId, 'home'>;
 
@@ -37,14 +36,14 @@ function isFullScreen(): boolean {
   return window.innerWidth >= screen.width && window.innerHeight >= screen.height;
 }
 
+function followResize(update: () => void): () => void {
+  window.addEventListener('resize', update);
+  return () => window.removeEventListener('resize', update);
+}
+
+// The built markup is the windowed frame; the window's real state is read once it has started.
 function useFullScreen(): boolean {
-  const [full, setFull] = useState(isFullScreen);
-  useEffect(() => {
-    const update = () => setFull(isFullScreen());
-    window.addEventListener('resize', update);
-    return () => window.removeEventListener('resize', update);
-  }, []);
-  return full;
+  return useSyncExternalStore(followResize, isFullScreen, () => false);
 }
 
 export function Frame() {
@@ -54,7 +53,6 @@ export function Frame() {
   const fullScreen = useFullScreen();
 
   useEffect(() => guardDeveloperPages(developer), [developer, shown, fading]);
-  useEffect(reportPainted, []);
 
   const Page = shown === 'home' ? HomePage : LAZY_PAGES[shown];
   return (

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, expect, test, vi } from 'vitest';
 
-import { firstPaint, rememberWindowBackground, reportPainted } from './windowBackground';
+import mainStart from '../../inline/main-start.js?raw';
+import { firstPaint, rememberWindowBackground } from './windowBackground';
 
 function fakeDesktop() {
   const invoke = vi.fn(async () => null);
@@ -11,8 +12,12 @@ function fakeDesktop() {
 }
 
 afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
   delete (window as { __korrin?: unknown }).__korrin;
   document.documentElement.className = '';
+  document.body.replaceChildren();
 });
 
 test('the window hears of each change of appearance once, and of nothing else', async () => {
@@ -33,22 +38,59 @@ test('the window hears of each change of appearance once, and of nothing else', 
   ]);
 });
 
-test('the page keeps its own background, and the later work waits, until it tells the window it has painted', async () => {
+function startMainPage() {
+  const starter = document.createElement('script');
+  starter.dataset.entry = '/assets/index.js';
+  vi.spyOn(document, 'currentScript', 'get').mockReturnValue(starter);
+  new Function(mainStart)();
+}
+
+// The class change reaches the page's observers and promises a few microtasks later.
+const settle = () => new Promise((resolve) => setTimeout(resolve));
+
+const entryLoaded = () => document.querySelector('script[type="module"][src="/assets/index.js"]') !== null;
+
+test('the page keeps its own background, and the later work waits, until it tells the window it has painted; the entry loads after the window has repainted', async () => {
   vi.useFakeTimers({ toFake: ['requestAnimationFrame'] });
   const { windowOp } = fakeDesktop();
   const laterWork = vi.fn();
-  void firstPaint.then(laterWork);
   document.documentElement.className = 'until-painted';
-  reportPainted();
+  void firstPaint().then(laterWork);
+  startMainPage();
   vi.advanceTimersToNextFrame();
-  await Promise.resolve();
+  await settle();
   expect(windowOp).not.toHaveBeenCalled();
   expect(laterWork).not.toHaveBeenCalled();
   expect(document.documentElement.classList.contains('until-painted')).toBe(true);
   vi.advanceTimersToNextFrame();
-  await Promise.resolve();
+  await settle();
   expect(windowOp).toHaveBeenCalledWith('painted', {});
   expect(laterWork).toHaveBeenCalled();
   expect(document.documentElement.classList.contains('until-painted')).toBe(false);
-  vi.useRealTimers();
+  // The window's answer came; the entry waits for the page's next frame to have reached it.
+  vi.advanceTimersToNextFrame();
+  expect(entryLoaded()).toBe(false);
+  vi.advanceTimersToNextFrame();
+  expect(entryLoaded()).toBe(true);
+});
+
+test('a window that gets no frames loads its entry after 500 ms all the same, once, and tells the window only when it paints', async () => {
+  vi.useFakeTimers({ toFake: ['setTimeout'] });
+  const frames: FrameRequestCallback[] = [];
+  vi.stubGlobal('requestAnimationFrame', (frame: FrameRequestCallback) => frames.push(frame));
+  const { windowOp } = fakeDesktop();
+  document.documentElement.className = 'until-painted';
+  startMainPage();
+  vi.advanceTimersByTime(499);
+  expect(entryLoaded()).toBe(false);
+  vi.advanceTimersByTime(1);
+  expect(entryLoaded()).toBe(true);
+  expect(windowOp).not.toHaveBeenCalled();
+  expect(document.documentElement.classList.contains('until-painted')).toBe(true);
+  // The frames come once the window is shown.
+  while (frames.length > 0) frames.shift()!(0);
+  expect(windowOp).toHaveBeenCalledWith('painted', {});
+  await vi.advanceTimersByTimeAsync(1);
+  while (frames.length > 0) frames.shift()!(0);
+  expect(document.querySelectorAll('script[type="module"]')).toHaveLength(1);
 });

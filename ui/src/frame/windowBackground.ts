@@ -1,26 +1,25 @@
 // The main window shows a plain background of the page's canvas colour until the page has
 // painted, so a start never shows an empty rectangle. The page tells the window when its first
-// frame is on screen, and which appearance to show before the next start's first frame.
-import { invoke, windowOp } from '../bridge';
+// frame is on screen (its inline starter does, before the scripts run), and which appearance to
+// show before the next start's first frame.
+import { invoke } from '../bridge';
 
-let markPainted: () => void = () => {};
-
-/** Settles when the page has reported its first frame on screen: work the first frame does not
- * need waits for it, so the start-up's little time goes to that frame. */
-export const firstPaint = new Promise<void>((resolve) => {
-  markPainted = resolve;
-});
-
-// Two animation frames after the frame's first commit: the first frame with the frame in it has
-// then reached the window.
-export function reportPainted(): void {
-  requestAnimationFrame(() =>
-    requestAnimationFrame(() => {
-      document.documentElement.classList.remove('until-painted');
-      windowOp('painted').catch(() => undefined);
-      markPainted();
-    }),
-  );
+/** Settles once the page's first frame is on screen: work that frame does not need waits for
+ * it, so the start-up's little time goes to that frame. The page's markup is built with the
+ * pages; the inline starter (inline/main-start.js) tells the window when it has painted and
+ * takes the "until-painted" class off the document. */
+export function firstPaint(): Promise<void> {
+  const root = document.documentElement;
+  const painted = () => !root.classList.contains('until-painted');
+  return new Promise((resolve) => {
+    if (painted()) return resolve();
+    const observer = new MutationObserver(() => {
+      if (!painted()) return;
+      observer.disconnect();
+      resolve();
+    });
+    observer.observe(root, { attributes: true, attributeFilter: ['class'] });
+  });
 }
 
 // Follows the document's "dark" class (the theme, including the system's preference).

@@ -6,12 +6,15 @@ export interface Store<T> {
   get(): T;
   set(next: T | ((current: T) => T)): void;
   subscribe(listener: () => void): () => void;
+  /** The value the store was made with: what the main page's markup was built from. */
+  readonly initial: T;
 }
 
 export function createStore<T>(initial: T): Store<T> {
   let value = initial;
   const listeners = new Set<() => void>();
   return {
+    initial,
     get: () => value,
     set(next) {
       const resolved = typeof next === 'function' ? (next as (current: T) => T)(value) : next;
@@ -27,5 +30,11 @@ export function createStore<T>(initial: T): Store<T> {
 }
 
 export function useStore<T, S = T>(store: Store<T>, select: (value: T) => S = (value) => value as unknown as S): S {
-  return useSyncExternalStore(store.subscribe, () => select(store.get()));
+  // Bringing the built markup to life renders the value it was built from first, then the
+  // current one: what changed before the page started never mismatches the markup.
+  return useSyncExternalStore(
+    store.subscribe,
+    () => select(store.get()),
+    () => select(store.initial),
+  );
 }

@@ -18,7 +18,12 @@ function programDeps(): CheckerDeps {
   return {
     runningVersion: settings.appVersion,
     fetchAnswers: () => fetchVersionAnswers((url) => fetch(url), settings.deskBase, settings.appVersion),
-    store: localStorage,
+    // Read when a check runs, so the frame also renders where there is no page storage (the
+    // pages' build renders it to markup).
+    store: {
+      getItem: (key) => localStorage.getItem(key),
+      setItem: (key, value) => localStorage.setItem(key, value),
+    },
     now: () => Date.now(),
     setInterval: (run, ms) => window.setInterval(run, ms),
     clearInterval: (handle) => window.clearInterval(handle as number),
