@@ -82,17 +82,10 @@ std::error_code MappedFile::open(const std::filesystem::path& path) {
   }
 
   if (mapping_) ::munmap(mapping_, mapped_size_);
-  if (mapping == MAP_FAILED) {
-    mapping_ = nullptr;
-    mapped_size_ = 0;
-    read_ = std::move(content);
-    bytes_ = read_;
-  } else {
-    mapping_ = mapping;
-    mapped_size_ = size;
-    read_.clear();
-    bytes_ = {static_cast<const std::uint8_t*>(mapping), size};
-  }
+  const bool mapped = mapping != MAP_FAILED;
+  mapping_ = mapped ? mapping : nullptr;
+  mapped_size_ = mapped ? size : 0;
+  read_ = std::move(content);
   return {};
 }
 

@@ -33,13 +33,15 @@ class MappedFile {
   // Maps (or reads) the file at `path`; on failure returns the system's error and leaves this as
   // it was.
   std::error_code open(const std::filesystem::path& path);
-  std::span<const std::uint8_t> bytes() const { return bytes_; }
+  std::span<const std::uint8_t> bytes() const {
+    if (mapping_) return {static_cast<const std::uint8_t*>(mapping_), mapped_size_};
+    return read_;
+  }
 
  private:
   void* mapping_ = nullptr;
   std::size_t mapped_size_ = 0;
   std::vector<std::uint8_t> read_;  // the content when it could not be mapped
-  std::span<const std::uint8_t> bytes_;
 };
 
 // The bytes of a text file seen as its text.

@@ -3,7 +3,7 @@
 has run is, pixel for pixel, the frame React then takes over (title bar, navigation column, the
 home page's heading), in both themes, and taking it over reports no error.
 
-Usage: static_frame_e2e.py PROGRAM [--shots DIR]
+Usage: static_frame_e2e.py PROGRAM [SHOTS_DIR]
 """
 import os
 import subprocess
