@@ -29,7 +29,9 @@ constexpr Nanos kAfterButtonPress = 22ms;
 constexpr Nanos kOnTime = 250us;
 constexpr Nanos kFineSleep = 1ms;
 constexpr Nanos kFineKeyCheckInterval = 8ms;
-constexpr Nanos kQuietBeforeInput = 4ms;
+// A round trip to the display server takes up to 4 ms on an idle machine and up to 8 ms when
+// the other cores are busy, so none starts closer than this to an input.
+constexpr Nanos kQuietBeforeInput = 8ms;
 // Real seconds: below this much time left the wait sleeps in short steps only.
 constexpr double kFinePhase = 0.012;
 constexpr double kWakeEarly = 0.004;

@@ -389,7 +389,7 @@ TEST_F(PlayLoopTest, NoKeyOrWindowIsReadJustBeforeAnInput) {
   for (const auto& read : input.state_reads()) {
     if (read.injections_before == 0 || read.injections_before >= records.size()) continue;
     const Nanos due = records[read.injections_before].t;
-    EXPECT_LE(read.t, due - 4ms) << "read " << ms_of(due - read.t) << " ms before the input at "
+    EXPECT_LE(read.t, due - 8ms) << "read " << ms_of(due - read.t) << " ms before the input at "
                                  << ms_of(due - kPlaybackStart) << " ms";
   }
 }

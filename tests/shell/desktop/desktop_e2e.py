@@ -18,6 +18,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.error
 import urllib.request
 
 PROGRAM = None
@@ -338,8 +339,14 @@ class Driver:
 
     def close_window(self):
         """Closes the current window as its close button does, once the script has answered: a window that
-        goes while the driver waits for the answer fails the call."""
-        self.run("setTimeout(() => window.__korrin.window('close'))")
+        goes while the driver waits for the answer fails the call. The close waits a moment so the answer
+        goes first; on a slow machine it may still not, which is fine once the window is gone."""
+        handle = self.window_handle()
+        try:
+            self.run("setTimeout(() => window.__korrin.window('close'), 50)")
+        except urllib.error.HTTPError:
+            wait_for(lambda: handle not in self._call("GET", f"/session/{self.session}/window/handles"),
+                     what="the window to close")
 
     def wait_drawn(self):
         """Returns once the page has drawn what the test just did (a scroll, a dialog): two animation frames."""
