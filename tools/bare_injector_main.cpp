@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   korrin::platform::Clock& clock = korrin::platform::monotonic_clock();
   korrin::platform::prepare_process_timing();
   clock.prepare_thread();
+  const korrin::platform::PromptWakeups prompt_wakeups(clock);
   const auto start = clock.now() + std::chrono::milliseconds(100);
   for (const Input& in : inputs) {
     clock.sleep_until(start + std::chrono::nanoseconds(std::llround(in.at * 1e9)));

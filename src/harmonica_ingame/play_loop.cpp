@@ -441,6 +441,7 @@ class PlayLoop {
 
 PerformanceEnd run_performance(PerformanceJob job) {
   job.clock.prepare_thread();
+  const platform::PromptWakeups prompt_wakeups(job.clock);
   PerformanceEnd end = PlayLoop(job).run();
   job.control->running = false;
   return end;

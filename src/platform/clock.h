@@ -20,6 +20,23 @@ class Clock {
   virtual void sleep_until_exactly(Nanos deadline) { sleep_until(deadline); }
   // Readies the calling thread for short, punctual sleeps (a thread that plays calls it once).
   virtual void prepare_thread() {}
+  // While held, idle processors stay ready to run a thread that wakes instead of resting, which
+  // on a virtual machine can delay a wake-up by milliseconds. Held for as long as a performance
+  // runs, since it keeps the processors busy; holds nest.
+  virtual void hold_prompt_wakeups() {}
+  virtual void release_prompt_wakeups() {}
+};
+
+// Holds prompt wake-ups for the lifetime of the object.
+class PromptWakeups {
+ public:
+  explicit PromptWakeups(Clock& clock) : clock_(clock) { clock_.hold_prompt_wakeups(); }
+  ~PromptWakeups() { clock_.release_prompt_wakeups(); }
+  PromptWakeups(const PromptWakeups&) = delete;
+  PromptWakeups& operator=(const PromptWakeups&) = delete;
+
+ private:
+  Clock& clock_;
 };
 
 }  // namespace korrin::platform

@@ -424,7 +424,7 @@ TEST_F(PlayLoopTest, NoStatusIsSentJustBeforeAnInput) {
   EXPECT_GE(checked, 1);
 }
 
-TEST_F(PlayLoopTest, EveryEndingReleasesEverythingItHeld) {
+TEST_F(PlayLoopTest, EveryEndingReleasesEverythingItHeldAndThePromptWakeups) {
   const std::vector<PerformanceEvent> events = {
       note(0, 1.0, 1, {MouseButton::Left, MouseButton::Middle}),
       note(1.5, 1.0, 2, {MouseButton::Right}), note(3.0, 0.5, 3)};
@@ -452,11 +452,7 @@ TEST_F(PlayLoopTest, EveryEndingReleasesEverythingItHeld) {
     fresh_input.hold_key(kF8, kPlayPressed, kPlayPressed + 50ms);
     switch (c.trigger) {
       case Trigger::None:
-        break;
-      case Trigger::StopCommand:
-        fresh_input.on_input([&](const InputRecord& r) {
-          if (r.kind == Kind::KeyDown && r.code == 2) fresh_control->stop_requested = true;
-        });
+      case Trigger::StopCommand:  // below, with the wake-up hold seen at each input
         break;
       case Trigger::StopHotkey:
         fresh_input.hold_key(kF9, kPlaybackStart + 1700ms, kPlaybackStart + 1750ms);
@@ -472,9 +468,17 @@ TEST_F(PlayLoopTest, EveryEndingReleasesEverythingItHeld) {
         fresh_input.hold_key(kF9, kPlaybackStart + 2500ms, kPlaybackStart + 2550ms);
         break;
     }
+    int holds_while_playing = 0;
+    fresh_input.on_input([&](const InputRecord& r) {
+      holds_while_playing = fresh_clock.prompt_wakeup_holds();
+      if (c.trigger == Trigger::StopCommand && r.kind == Kind::KeyDown && r.code == 2)
+        fresh_control->stop_requested = true;
+    });
     fresh_control->running = true;
     const PerformanceEnd end =
         run_performance({fresh_sink, fresh_control, events, 3.5, fresh_input, fresh_clock});
+    EXPECT_EQ(holds_while_playing, 1);
+    EXPECT_EQ(fresh_clock.prompt_wakeup_holds(), 0);
     EXPECT_EQ(end.phase, c.phase);
     EXPECT_EQ(end.message, c.message);
     EXPECT_EQ(fresh_sink.statuses().back()["phase"], phase_name(c.phase));

@@ -12,9 +12,13 @@ class VirtualClock : public Clock {
   Nanos now() override;
   // Jumps to the deadline at once.
   void sleep_until(Nanos deadline) override;
+  void hold_prompt_wakeups() override { ++prompt_wakeup_holds_; }
+  void release_prompt_wakeups() override { --prompt_wakeup_holds_; }
+  int prompt_wakeup_holds() const { return prompt_wakeup_holds_; }
 
  private:
   std::atomic<Nanos::rep> now_{0};
+  std::atomic<int> prompt_wakeup_holds_{0};
 };
 
 }  // namespace korrin::platform::fake

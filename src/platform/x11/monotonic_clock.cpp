@@ -1,12 +1,16 @@
 // The real clock and timing set-up on Linux. POSIX only: the dry run uses them without a display.
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <mutex>
 
 #include "platform/timing.h"
 
@@ -57,6 +61,32 @@ class MonotonicClock : public Clock {
     param.sched_priority = kPlayThreadRealtimePriority;
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
   }
+
+  // A request for zero wake-up latency makes idle processors poll rather than halt; it lasts
+  // while the file stays open. Refused without the privilege, which is fine.
+  void hold_prompt_wakeups() override {
+    std::lock_guard lock(latency_mutex_);
+    if (latency_holds_++ > 0) return;
+    latency_request_ = open("/dev/cpu_dma_latency", O_WRONLY | O_CLOEXEC);
+    const std::int32_t no_latency = 0;
+    if (latency_request_ >= 0 &&
+        write(latency_request_, &no_latency, sizeof no_latency) != sizeof no_latency) {
+      close(latency_request_);
+      latency_request_ = -1;
+    }
+  }
+
+  void release_prompt_wakeups() override {
+    std::lock_guard lock(latency_mutex_);
+    if (--latency_holds_ > 0) return;
+    if (latency_request_ >= 0) close(latency_request_);
+    latency_request_ = -1;
+  }
+
+ private:
+  std::mutex latency_mutex_;
+  int latency_holds_ = 0;
+  int latency_request_ = -1;
 };
 
 }  // namespace
