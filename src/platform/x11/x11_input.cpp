@@ -124,6 +124,10 @@ X11Input::X11Input(Display* display) : display_(display) {
 X11Input::~X11Input() {
   unregister_display(display_);
   if (!broken_) {
+    // The server queues injected inputs and hands them on later; closing the connection right
+    // after the last ones held them back up to 10 ms. A question about the key state is
+    // answered only after the queue has been taken.
+    XQueryKeymap(display_, keymap_.data());
     XCloseDisplay(display_);
     return;
   }
