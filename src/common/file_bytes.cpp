@@ -76,13 +76,13 @@ std::error_code MappedFile::open(const std::filesystem::path& path) {
   void* mapping = MAP_FAILED;
   if (S_ISREG(info.st_mode) && size > 0)
     mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+  const bool mapped = mapping != MAP_FAILED;
   std::vector<std::uint8_t> content;
-  if (mapping == MAP_FAILED) {
+  if (!mapped) {
     if (const std::error_code e = read_descriptor_bytes(file.fd, size, content)) return e;
   }
 
   if (mapping_) ::munmap(mapping_, mapped_size_);
-  const bool mapped = mapping != MAP_FAILED;
   mapping_ = mapped ? mapping : nullptr;
   mapped_size_ = mapped ? size : 0;
   read_ = std::move(content);
