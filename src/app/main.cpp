@@ -210,7 +210,6 @@ int main(int argc, char** argv) {
       return 1;
     }
     shell::restore_main_window_position(**created, host, data_dir);
-    (void)(*created)->evaluate_script(shell::main_lock_script());
     start_trace("main_window");
   }
 

@@ -335,7 +335,7 @@ class PlayLoop {
   }
 
   bool held_by_loop(std::uint32_t vk) const {
-    if (note_down_ && vk == kNoteSlotVirtualKeys[note_slot_ - 1]) return true;
+    if (note_down_ && vk == platform::kNoteSlotVirtualKeys[note_slot_ - 1]) return true;
     return std::any_of(held_buttons_.begin(), held_buttons_.end(),
                        [vk](MouseButton b) { return vk_of_button(b) == vk; });
   }

@@ -20,6 +20,13 @@ inline constexpr std::uint32_t kVkLeftButton = 1;
 inline constexpr std::uint32_t kVkRightButton = 2;
 inline constexpr std::uint32_t kVkMiddleButton = 4;
 
+// Virtual-key code of each note key, index 0 for slot 1 (Z X C V B N M comma).
+inline constexpr std::uint8_t kNoteSlotVirtualKeys[8] = {90, 88, 67, 86, 66, 78, 77, 188};
+// Hardware scan code of a slot's key: 0x2C for slot 1 up to 0x33 for slot 8.
+inline constexpr std::uint8_t note_slot_scan_code(std::uint8_t slot) {
+  return static_cast<std::uint8_t>(0x2B + slot);
+}
+
 class Input {
  public:
   virtual ~Input() = default;

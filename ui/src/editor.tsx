@@ -5,6 +5,7 @@ import { createRoot } from 'react-dom/client';
 import './style.css';
 import { listen, windowOp } from './bridge';
 import { enableDragRegions } from './drag-region';
+import { lockEditorWebview } from './lock-webview';
 import { footerText } from './core/footer';
 import { arrowStep, deleteNotes, glueSelection } from './core/noteOps';
 import { withSelection } from './core/score';
@@ -22,6 +23,7 @@ import { useStore } from './lib/store';
 import { installLogCapture } from './logs/clientLogs';
 
 installLogCapture();
+lockEditorWebview();
 enableDragRegions();
 
 declare global {

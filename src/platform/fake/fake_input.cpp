@@ -1,7 +1,5 @@
 #include "platform/fake/fake_input.h"
 
-#include "harmonica_ingame/key_map.h"
-
 namespace korrin::platform::fake {
 namespace {
 
@@ -97,7 +95,7 @@ bool FakeInput::inject(InputRecord::Kind kind, std::uint8_t code) {
     if (refused_ && *refused_ == index) return false;
     const bool key = kind == InputRecord::Kind::KeyDown || kind == InputRecord::Kind::KeyUp;
     const bool down = kind == InputRecord::Kind::KeyDown || kind == InputRecord::Kind::ButtonDown;
-    const std::uint32_t vk = key ? ingame::kNoteSlotVirtualKeys[code - 1] : button_vk(code);
+    const std::uint32_t vk = key ? kNoteSlotVirtualKeys[code - 1] : button_vk(code);
     injected_down_.set(vk, down);
     records_.push_back(record);
     observer = observer_;
