@@ -1,16 +1,10 @@
 // The key column left of the roll: which keys are black, what each key is labelled, and which
 // pitch a press plays.
 import type { NoteNameStyle } from './chromePrefs';
+import { isBlackKey, noteName, scaleName } from './noteNames';
 import { BLACK_KEY_PX, pitchAtY, rowAtY, type Viewport } from './viewport';
 
-const BLACK_CLASSES = new Set([1, 3, 6, 8, 10]);
-const DEGREES = ['1', '', '2', '', '3', '4', '', '5', '', '6', '', '7'];
-const SYLLABLES = ['Do', '', 'Re', '', 'Mi', 'Fa', '', 'Sol', '', 'La', '', 'Si'];
 const MIN_LABEL_ROW_PX = 14;
-
-export function isBlackKey(pitch: number): boolean {
-  return BLACK_CLASSES.has(((pitch % 12) + 12) % 12);
-}
 
 export interface KeyLabels {
   left?: string;
@@ -22,10 +16,9 @@ export interface KeyLabels {
  * degree or syllable at the right. */
 export function keyLabels(pitch: number, rowPx: number, noteNames: boolean, style: NoteNameStyle): KeyLabels {
   if (isBlackKey(pitch) || rowPx < MIN_LABEL_ROW_PX) return {};
-  const pitchClass = pitch % 12;
-  const cName = pitchClass === 0 ? `C${Math.floor(pitch / 12) - 1}` : undefined;
+  const cName = pitch % 12 === 0 ? noteName(pitch) : undefined;
   if (!noteNames) return cName ? { right: cName } : {};
-  const name = (style === 'degree' ? DEGREES : SYLLABLES)[pitchClass];
+  const name = scaleName(pitch, style);
   return cName ? { left: cName, right: name } : { right: name };
 }
 

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 
 import { instruments } from './instruments';
-import { isBlackKey, keyAt, keyLabels } from './keyColumn';
+import { keyAt, keyLabels } from './keyColumn';
+import { isBlackKey } from './noteNames';
 import { note, testView as view } from './testNotes';
 import {
   BLACK_KEY_PX,

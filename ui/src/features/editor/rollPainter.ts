@@ -3,7 +3,8 @@
 // rebuilt only when what they show changes; notes are drawn for the visible window only.
 import type { NoteNameStyle } from '../../core/chromePrefs';
 import { inRange, type Instrument } from '../../core/instruments';
-import { isBlackKey, keyLabels } from '../../core/keyColumn';
+import { keyLabels } from '../../core/keyColumn';
+import { isBlackKey } from '../../core/noteNames';
 import { type EditorNote, noteEnd, type NoteId } from '../../core/note';
 import { BEATS_PER_BAR } from '../../core/snap';
 import type { RectPx } from '../../core/visibleNotes';

@@ -1,7 +1,7 @@
 // Drawing the score view. Pure over its inputs: only the notes of the visible window are drawn
 // per frame (binary search on starts); the whole-song overview is drawn once into its own canvas
 // and copied.
-import { isBlackKey } from '../../core/keyColumn';
+import { isBlackKey, noteName } from '../../core/noteNames';
 import { visibleRange, type ShownNote, type ShownScore } from './displayNotes';
 import { KEY_COLUMN_PX, OVERVIEW_PX, ROW_PX, RULER_PX, rollTop, rollWidth, rowY, xOfSec, type ViewState } from './layout';
 
@@ -19,12 +19,6 @@ export interface Marks {
   bassLine: number | null;
   positionSec: number | null;
   hoverPitch: number | null;
-}
-
-const NAMES = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];
-
-function keyLabel(pitch: number): string {
-  return `${NAMES[pitch % 12]}${Math.floor(pitch / 12) - 1}`;
 }
 
 function noteAlpha(note: ShownNote, bassLine: number | null, base: number, scale: number): number {
@@ -155,7 +149,7 @@ export function drawView(
       ctx.globalAlpha = 1;
     }
     ctx.fillStyle = isBlackKey(pitch) ? colours.muted : colours.ink;
-    ctx.fillText(keyLabel(pitch), 3, y + ROW_PX / 2);
+    ctx.fillText(noteName(pitch, 'sharp'), 3, y + ROW_PX / 2);
   }
   ctx.fillStyle = colours.line;
   ctx.fillRect(KEY_COLUMN_PX - 1, top, 1, heightPx - top);
