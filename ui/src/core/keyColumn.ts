@@ -2,7 +2,8 @@
 // pitch a press plays.
 import type { NoteNameStyle } from './chromePrefs';
 import { isBlackKey, noteName, scaleName } from './noteNames';
-import { BLACK_KEY_PX, pitchAtY, rowAtY, type Viewport } from './viewport';
+import { pitchAtY, type RollView, rowAtY } from './rollGeometry';
+import { BLACK_KEY_PX } from './viewport';
 
 const MIN_LABEL_ROW_PX = 14;
 
@@ -24,7 +25,7 @@ export function keyLabels(pitch: number, rowPx: number, noteNames: boolean, styl
 
 /** The pitch a press on the key column plays: a black key's right part belongs to the white key
  * above or below it, by the half of the row that is hit. */
-export function keyAt(view: Viewport, xPx: number, yPx: number): number {
+export function keyAt(view: RollView, xPx: number, yPx: number): number {
   const pitch = rowAtY(view, yPx);
   if (!isBlackKey(pitch) || xPx < BLACK_KEY_PX) return pitch;
   return pitchAtY(view, yPx) - pitch > 0.5 ? pitch + 1 : pitch - 1;

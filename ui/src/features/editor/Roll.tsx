@@ -18,21 +18,8 @@ import {
 import { overviewView, pannedView, wheelView } from '../../core/rollNavigation';
 import { type EditorScore, viewLength, withNotes, withSelection } from '../../core/score';
 import { gridBeats, type Snap } from '../../core/snap';
-import {
-  beatAtX,
-  edgeScrollPx,
-  KEY_COLUMN_PX,
-  OVERVIEW_PX,
-  pitchAtY,
-  pitchWindow,
-  PX_PER_BEAT,
-  refit,
-  ROW_PX,
-  rowAtY,
-  scrolled,
-  type Viewport,
-  zoomToPitches,
-} from '../../core/viewport';
+import { areaAt, pitchAtY, type RollView, rowAtY, timeAtX } from '../../core/rollGeometry';
+import { EDITOR_LAYOUT, edgeScrollPx, pitchWindow, PX_PER_BEAT, refit, ROW_PX, scrolled, zoomToPitches } from '../../core/viewport';
 import { hitNote, isInside, longestNote, notesAlong, notesInBox, stretchHandle, visibleNotes } from '../../core/visibleNotes';
 import { commitDrag, editorStore, type EditorState, nextNoteId, patch, showDragStep } from './editorState';
 import { followTransport, playheadBeat, sound, startPlay, stopPlay } from './playback';
@@ -61,13 +48,13 @@ function snapFor(state: EditorState, pointer: Pointer): Snap {
   return { grid: state.prefs.snap && !pointer.isAlt ? gridBeats(state.grid) : null };
 }
 
-function initialView(width: number, height: number): Viewport {
+function initialView(width: number, height: number): RollView {
   const window = pitchWindow(instruments[editorStore.get().prefs.instrument], editorStore.get().score.notes);
   const middle = (instruments.harmonica.low + instruments.harmonica.high) / 2;
-  const view: Viewport = {
-    leftBeat: 0,
+  const view: RollView = {
+    leftTime: 0,
     topPitch: middle + height / ROW_PX.initial / 2,
-    pxPerBeat: PX_PER_BEAT.initial,
+    pxPerTime: PX_PER_BEAT.initial,
     rowPx: ROW_PX.initial,
     widthPx: width,
     heightPx: height,
@@ -83,7 +70,7 @@ export function Roll() {
     const canvas = canvasRef.current!;
     const context = canvas.getContext('2d')!;
     const painter = new RollPainter();
-    let view = initialView(Math.max(1, canvas.clientWidth - KEY_COLUMN_PX), Math.max(1, canvas.clientHeight - TOP_PX));
+    let view = initialView(Math.max(1, canvas.clientWidth - EDITOR_LAYOUT.keyColumnPx), Math.max(1, canvas.clientHeight - TOP_PX));
     let gesture: Gesture | null = null;
     let lastPointer: Pointer | null = null;
     let pendingMove: Pointer | null = null;
@@ -108,7 +95,7 @@ export function Roll() {
       const dpr = window.devicePixelRatio || 1;
       canvas.width = Math.round(canvas.clientWidth * dpr);
       canvas.height = Math.round(canvas.clientHeight * dpr);
-      view = refit({ ...view, widthPx: Math.max(1, canvas.clientWidth - KEY_COLUMN_PX), heightPx: Math.max(1, canvas.clientHeight - TOP_PX) }, view.window);
+      view = refit({ ...view, widthPx: Math.max(1, canvas.clientWidth - EDITOR_LAYOUT.keyColumnPx), heightPx: Math.max(1, canvas.clientHeight - TOP_PX) }, view.window);
       dirty = true;
     };
 
@@ -139,7 +126,15 @@ export function Roll() {
         handle: handleOf(state),
       });
       canvas.dataset.drawMs = (performance.now() - started).toFixed(2);
-      Object.assign(canvas.dataset, { playheadBeat: playhead, leftBeat: view.leftBeat, topPitch: view.topPitch, pxPerBeat: view.pxPerBeat, rowPx: view.rowPx });
+      Object.assign(canvas.dataset, {
+        playheadBeat: playhead,
+        leftBeat: view.leftTime,
+        topPitch: view.topPitch,
+        pxPerBeat: view.pxPerTime,
+        rowPx: view.rowPx,
+        rollLeftPx: EDITOR_LAYOUT.keyColumnPx,
+        rollTopPx: TOP_PX,
+      });
     };
 
     const tick = () => {
@@ -172,10 +167,10 @@ export function Roll() {
       const rect = canvas.getBoundingClientRect();
       return { x: event.clientX - rect.left, y: event.clientY - rect.top, isShift: event.shiftKey, isCtrl: event.ctrlKey || event.metaKey, isAlt: event.altKey };
     };
-    const areaOf = (p: Pointer): PressArea => (p.y < OVERVIEW_PX ? 'overview' : p.y < TOP_PX ? 'ruler' : p.x < KEY_COLUMN_PX ? 'keys' : 'roll');
-    const rollX = (p: Pointer) => p.x - KEY_COLUMN_PX;
+    const areaOf = (p: Pointer): PressArea => areaAt(EDITOR_LAYOUT, p.x, p.y);
+    const rollX = (p: Pointer) => p.x - EDITOR_LAYOUT.keyColumnPx;
     const rollY = (p: Pointer) => p.y - TOP_PX;
-    const beatOf = (p: Pointer) => beatAtX(view, rollX(p));
+    const beatOf = (p: Pointer) => timeAtX(view, rollX(p));
 
     /** A drag over the score as it was at the press; committed once at the end. */
     const scoreDrag = (step: (origin: EditorScore, p: Pointer) => EditorScore, onEnd?: () => void): Gesture => {
@@ -267,7 +262,7 @@ export function Roll() {
           return { autoScroll: false, move: follow, end: follow };
         }
         case 'audition': {
-          let pitch = keyAt(view, rollX(p) + KEY_COLUMN_PX, rollY(p));
+          let pitch = keyAt(view, rollX(p) + EDITOR_LAYOUT.keyColumnPx, rollY(p));
           void sound.unlock();
           sound.auditionPitch(pitch);
           return {
