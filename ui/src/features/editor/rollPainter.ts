@@ -47,7 +47,13 @@ const OVERVIEW_FILLS = {
   selected: { colour: COLOURS.selected, alpha: overviewOpacity(true) },
 } satisfies Record<string, Fill>;
 
-export interface RollFrame {
+/** What a running gesture shows over the roll, in the roll's coordinates. */
+export interface RollMarks {
+  box: RectPx | null;
+  sliceLine: { x0: number; y0: number; x1: number; y1: number } | null;
+}
+
+export interface RollFrame extends RollMarks {
   view: RollView;
   dpr: number;
   notes: readonly EditorNote[];
@@ -62,8 +68,6 @@ export interface RollFrame {
   playheadBeat: number;
   /** While a gesture runs the overview keeps its last picture. */
   isGestureRunning: boolean;
-  box: RectPx | null;
-  sliceLine: { x0: number; y0: number; x1: number; y1: number } | null;
   handle: RectPx | null;
 }
 
