@@ -54,24 +54,22 @@ export class Drag<P> {
       this.cancel();
     };
     const onBlur = () => this.cancel();
-    element.addEventListener('pointermove', onMove as EventListener);
-    element.addEventListener('pointerup', onUp as EventListener);
-    element.addEventListener('pointercancel', onLost as EventListener);
-    element.addEventListener('lostpointercapture', onLost as EventListener);
-    window.addEventListener('keydown', onKey, true);
-    window.addEventListener('blur', onBlur);
+    const listeners: [EventTarget, string, EventListener, boolean][] = [
+      [element, 'pointermove', onMove as EventListener, false],
+      [element, 'pointerup', onUp as EventListener, false],
+      [element, 'pointercancel', onLost as EventListener, false],
+      [element, 'lostpointercapture', onLost as EventListener, false],
+      [window, 'keydown', onKey as EventListener, true],
+      [window, 'blur', onBlur, false],
+    ];
+    for (const [target, type, listener, capture] of listeners) target.addEventListener(type, listener, capture);
     this.stopListening = () => {
+      for (const [target, type, listener, capture] of listeners) target.removeEventListener(type, listener, capture);
       try {
         if (element.hasPointerCapture(id)) element.releasePointerCapture(id);
       } catch {
         // Released already.
       }
-      element.removeEventListener('pointermove', onMove as EventListener);
-      element.removeEventListener('pointerup', onUp as EventListener);
-      element.removeEventListener('pointercancel', onLost as EventListener);
-      element.removeEventListener('lostpointercapture', onLost as EventListener);
-      window.removeEventListener('keydown', onKey, true);
-      window.removeEventListener('blur', onBlur);
     };
     try {
       element.setPointerCapture(id);
