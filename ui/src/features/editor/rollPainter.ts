@@ -10,9 +10,9 @@ import { isBlackKey } from '../../core/noteNames';
 import { type RollView, rollTopPx } from '../../core/rollGeometry';
 import { BLACK_KEY_PX, EDITOR_LAYOUT, noteOpacity, overviewOpacity } from '../../core/viewport';
 import type { RectPx } from '../../core/visibleNotes';
-import { drawKeyColumn, type Key, type KeyColumnLook } from '../../lib/roll/keyColumn';
+import { drawKeyColumn, type Key, type KeyColumnLook, type KeyLabel } from '../../lib/roll/keyColumn';
 import { type NotePaint, drawNotes } from '../../lib/roll/notes';
-import { drawOverview, drawOverviewFrame, drawOverviewNotes } from '../../lib/roll/overview';
+import { drawOverviewFrame, drawOverviewNotes, drawOverviewStrip } from '../../lib/roll/overview';
 import { drawPlayhead } from '../../lib/roll/playhead';
 import { drawGrid, drawRows, type Fill, type GridLook, type RowsLook } from '../../lib/roll/rows';
 import { drawRuler, type RulerLook } from '../../lib/roll/ruler';
@@ -41,6 +41,7 @@ const FRAME = { colour: 'rgba(255,255,255,0.55)', alpha: 1, minWidthPx: 4 };
 const NOTES = { insetTopPx: 0, insetBottomPx: 1 };
 const PLAYHEAD = { colour: COLOURS.playhead, widthPx: 1.5 };
 const OVERVIEW_BACKGROUND = '#1f1f1f';
+const KEY_LABEL = '#333';
 const OVERVIEW_FILLS = {
   note: { colour: COLOURS.note, alpha: overviewOpacity(false) },
   outOfRange: { colour: COLOURS.outOfRange, alpha: overviewOpacity(false) },
@@ -82,15 +83,15 @@ function keyColumnLook(instrument: Instrument, noteNames: boolean, style: NoteNa
     lowestRow: ROWS.lowestRow,
     key(pitch): Key {
       const audible = inRange(instrument, pitch);
-      const labels = keyLabels(pitch, rowPx, noteNames, style);
+      const { left, right } = keyLabels(pitch, rowPx, noteNames, style);
+      const labels: KeyLabel[] = [];
+      if (left) labels.push({ text: left, colour: KEY_LABEL, align: 'left' });
+      if (right) labels.push({ text: right, colour: KEY_LABEL, align: 'right' });
       return {
         // A black key's row is white beyond the black key: the white keys beside it reach there.
         white: audible ? '#e9e9e9' : '#9c9c9c',
         black: isBlackKey(pitch) ? (audible ? '#3c3c3c' : '#1c1c1c') : null,
-        labels: [
-          ...(labels.left ? [{ text: labels.left, colour: '#333', align: 'left' as const }] : []),
-          ...(labels.right ? [{ text: labels.right, colour: '#333', align: 'right' as const }] : []),
-        ],
+        labels,
         highlight: null,
       };
     },
@@ -123,7 +124,7 @@ export class RollPainter {
     const { view, dpr } = frame;
     context.setTransform(dpr, 0, 0, dpr, 0, 0);
     this.paintGrid(context, frame, LAYOUT.keyColumnPx + view.widthPx, TOP_PX + view.heightPx);
-    drawOverview(context, view, LAYOUT, OVERVIEW_BACKGROUND, this.overviewLayer(frame));
+    drawOverviewStrip(context, view, LAYOUT, OVERVIEW_BACKGROUND, this.overviewLayer(frame));
     drawOverviewFrame(context, view, LAYOUT, frame.lengthBeats, FRAME);
     drawNotes(context, view, LAYOUT, frame.visible, NOTES, (note, paint) => this.paintNote(frame, note, paint));
     this.paintMarks(context, frame);

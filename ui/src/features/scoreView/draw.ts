@@ -2,11 +2,11 @@
 // the bass line, the range and the hovered key of a bass pick. Pure over its inputs: only the
 // notes of the visible window are drawn per frame; the whole-song overview is drawn once into its
 // own canvas and copied.
-import { noteName, isBlackKey } from '../../core/noteNames';
+import { isBlackKey, noteName } from '../../core/noteNames';
 import { overviewX, rollTopPx, type RollView, xOfTime, yOfPitch } from '../../core/rollGeometry';
 import { drawKeyColumn, type KeyColumnLook } from '../../lib/roll/keyColumn';
 import { drawNotes, FADED } from '../../lib/roll/notes';
-import { drawOverview as drawOverviewStrip, drawOverviewFrame, drawOverviewNotes } from '../../lib/roll/overview';
+import { drawOverviewFrame, drawOverviewNotes, drawOverviewStrip } from '../../lib/roll/overview';
 import { drawPlayhead } from '../../lib/roll/playhead';
 import { drawGrid, drawRows, type Fill, type RowsLook } from '../../lib/roll/rows';
 import { drawRuler } from '../../lib/roll/ruler';

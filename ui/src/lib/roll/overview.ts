@@ -49,7 +49,7 @@ export interface OverviewFrameLook {
 }
 
 /** The strip's background with the notes' canvas over the roll's width. */
-export function drawOverview(ctx: CanvasRenderingContext2D, view: RollView, layout: RollLayout, background: string, notes: CanvasImageSource | null): void {
+export function drawOverviewStrip(ctx: CanvasRenderingContext2D, view: RollView, layout: RollLayout, background: string, notes: CanvasImageSource | null): void {
   ctx.fillStyle = background;
   ctx.fillRect(0, 0, layout.keyColumnPx + view.widthPx, layout.overviewPx);
   if (notes) ctx.drawImage(notes, layout.keyColumnPx, 0, view.widthPx, layout.overviewPx);

@@ -1,12 +1,11 @@
 // What every gesture of the roll works with: the pointer on the canvas, the roll's view and the
 // page's sound and transport, handed in by the roll (the tests hand in fakes).
-import type { RollView } from '../../../core/rollGeometry';
-import { timeAtX, pitchAtY, rowAtY } from '../../../core/rollGeometry';
+import { pitchAtY, type RollView, rollTopPx, rowAtY, timeAtX } from '../../../core/rollGeometry';
 import { gridBeats, type Snap } from '../../../core/snap';
 import { EDITOR_LAYOUT } from '../../../core/viewport';
 import type { Gesture } from '../../../lib/drag';
 import type { EditorState } from '../editorState';
-import { type RollMarks, TOP_PX } from '../rollPainter';
+import type { RollMarks } from '../rollPainter';
 
 /** A pointer on the roll's canvas, with its modifier keys (Ctrl stands for Meta too). */
 export interface RollPointer {
@@ -45,7 +44,7 @@ export function rollX(pointer: RollPointer): number {
 }
 
 export function rollY(pointer: RollPointer): number {
-  return pointer.y - TOP_PX;
+  return pointer.y - rollTopPx(EDITOR_LAYOUT);
 }
 
 export function beatAt(ctx: RollContext, pointer: RollPointer): number {
