@@ -3,6 +3,7 @@ import { useEffect, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 
 import './style.css';
+import { unlockAudioOnGesture } from './audio/pageAudio';
 import { listen, windowOp } from './bridge';
 import { enableDragRegions } from './drag-region';
 import { lockEditorWebview } from './lock-webview';
@@ -113,9 +114,7 @@ function EditorPage() {
   const [pinned, setPinned] = useState(false);
 
   useEffect(() => {
-    const unlock = () => void sound.unlock();
-    window.addEventListener('pointerdown', unlock, true);
-    window.addEventListener('keydown', unlock, true);
+    const stopUnlocking = unlockAudioOnGesture();
     window.addEventListener('keydown', onKey);
     window.addEventListener('keyup', onKeyUp);
     const unlisten = listen<string>('score-editor-request-close', ({ payload }) => {
@@ -130,8 +129,7 @@ function EditorPage() {
     void loadSamples();
     if (localId) void openLocal(localId);
     return () => {
-      window.removeEventListener('pointerdown', unlock, true);
-      window.removeEventListener('keydown', unlock, true);
+      stopUnlocking();
       window.removeEventListener('keydown', onKey);
       window.removeEventListener('keyup', onKeyUp);
       window.removeEventListener('pagehide', stopSound);

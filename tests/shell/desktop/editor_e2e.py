@@ -29,12 +29,12 @@ class Editor:
         self.driver._call("POST", f"/session/{self.driver.session}/actions", {"actions": list(sources)})
 
     def point(self, beat, pitch):
-        """Viewport coordinates of the middle of a row at a beat."""
+        """Viewport coordinates of the middle of a row at a beat, from the geometry the page reports."""
         view = self.driver.run(
             "const c = document.getElementById('roll'); const r = c.getBoundingClientRect();"
             "return {left: r.left, top: r.top, ...Object.fromEntries(Object.entries(c.dataset).map(([k, v]) => [k, +v]))}")
-        x = view["left"] + 58 + (beat - view["leftBeat"]) * view["pxPerBeat"] + 4
-        y = view["top"] + 46 + (view["topPitch"] - (pitch + 1)) * view["rowPx"] + view["rowPx"] / 2
+        x = view["left"] + view["rollLeftPx"] + (beat - view["leftBeat"]) * view["pxPerBeat"] + 4
+        y = view["top"] + view["rollTopPx"] + (view["topPitch"] - (pitch + 1)) * view["rowPx"] + view["rowPx"] / 2
         return int(x), int(y)
 
     def click_roll(self, beat, pitch):

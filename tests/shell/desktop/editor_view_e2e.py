@@ -24,9 +24,9 @@ class EditorViewTest(editor_e2e.EditorDesktopTest):
 
     def roll_origin(self, driver):
         """Viewport coordinates of the roll's top left corner (right of the keys, below the ruler)."""
-        box = driver.run("const r = document.getElementById('roll').getBoundingClientRect();"
-                         "return {left: r.left, top: r.top}")
-        return box["left"] + 58, box["top"] + 46
+        box = driver.run("const c = document.getElementById('roll'); const r = c.getBoundingClientRect();"
+                         "return {left: r.left + +c.dataset.rollLeftPx, top: r.top + +c.dataset.rollTopPx}")
+        return box["left"], box["top"]
 
     def xdotool(self, *steps):
         """Real X pointer and key input on the editor window, at page coordinates."""
