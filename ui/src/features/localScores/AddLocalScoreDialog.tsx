@@ -77,7 +77,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
   };
 
   return (
-    <Modal open title="添加本地曲谱" onClose={() => !saving && onClose()}>
+    <Modal open title="添加本地曲谱" onClose={() => !saving && onClose()} onSubmit={() => void add()}>
       <p className="mt-1 text-sm text-muted">选择 MIDI 文件，填写名称后即可在本地曲谱中使用。</p>
       <div className="mt-4 flex items-center gap-3">
         <input
@@ -131,7 +131,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
         <Button onClick={onClose} disabled={saving}>
           取消
         </Button>
-        <Button tone="primary" disabled={chosen?.phase !== 'ready' || saving} onClick={() => void add()}>
+        <Button type="submit" tone="primary" disabled={chosen?.phase !== 'ready' || saving}>
           {saving ? '添加中…' : '添加'}
         </Button>
       </div>
