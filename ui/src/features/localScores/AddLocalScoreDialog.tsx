@@ -1,5 +1,5 @@
 import { FileMusic, Plus } from 'lucide-react';
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 
 import { invoke, type MidiAnalysis } from '../../bridge';
 import { Button } from '../../components/Button';
@@ -31,6 +31,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
   const [error, setError] = useState('');
   const [saving, setSaving] = useState(false);
   const input = useRef<HTMLInputElement>(null);
+  const titleField = useRef<HTMLInputElement>(null);
   // Only the analysis of the latest chosen file may fill the dialog.
   const choice = useRef(0);
 
@@ -54,6 +55,15 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
       if (mine === choice.current) setChosen({ phase: 'failed', fileName: file.name, error: errorText(reason, 'MIDI 解析失败') });
     }
   };
+
+  // Choosing the file took the cursor away; it comes back to the name filled in from the file,
+  // selected, so typing replaces it and Enter adds the score.
+  const ready = chosen?.phase === 'ready';
+  useEffect(() => {
+    if (!ready) return;
+    titleField.current?.focus();
+    titleField.current?.select();
+  }, [ready, chosen]);
 
   const add = async () => {
     if (chosen?.phase !== 'ready' || saving) return;
@@ -114,6 +124,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
       <label className="mt-4 block text-sm">
         <span className="text-muted">曲谱名称</span>
         <input
+          ref={titleField}
           type="text"
           value={title}
           placeholder="请输入曲谱名称"
