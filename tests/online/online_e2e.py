@@ -77,6 +77,14 @@ class OnlineDriver(Driver):
     def __init__(self, desktop):
         super().__init__(desktop, bus=False)
 
+    def click(self, selector_script, what):
+        """A WebDriver element click (a real gesture, which also unlocks audio) on the element that
+        `selector_script` returns."""
+        element = wait_for(lambda: self._call("POST", f"/session/{self.session}/execute/sync",
+                                              {"script": f"return {selector_script}", "args": []}), what=what)
+        key = next(iter(element))
+        self._call("POST", f"/session/{self.session}/element/{element[key]}/click", {})
+
     def type_into(self, selector, text):
         """Types `text` into the React-controlled field `selector` once it is there."""
         script = (f"const field = document.querySelector({json.dumps(selector)}); if (!field) return false;"

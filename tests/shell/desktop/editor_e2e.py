@@ -13,10 +13,9 @@ import sys
 import unittest
 
 import desktop_e2e
-from desktop_e2e import Desktop, Driver, wait_for
+from desktop_e2e import CONTROL, ENTER, ESCAPE, SHIFT, Desktop, Driver, wait_for
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
-CONTROL = "\ue009"
 
 
 class Editor:
@@ -24,9 +23,6 @@ class Editor:
 
     def __init__(self, driver):
         self.driver = driver
-
-    def actions(self, *sources):
-        self.driver._call("POST", f"/session/{self.driver.session}/actions", {"actions": list(sources)})
 
     def point(self, beat, pitch):
         """Viewport coordinates of the middle of a row at a beat, from the geometry the page reports."""
@@ -39,15 +35,12 @@ class Editor:
 
     def click_roll(self, beat, pitch):
         x, y = self.point(beat, pitch)
-        self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+        self.driver.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
             {"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x, "y": y},
             {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]})
 
     def keys(self, *values, control=False):
-        down = [{"type": "keyDown", "value": CONTROL}] if control else []
-        up = [{"type": "keyUp", "value": CONTROL}] if control else []
-        presses = [step for v in values for step in ({"type": "keyDown", "value": v}, {"type": "keyUp", "value": v})]
-        self.actions({"type": "key", "id": "keyboard", "actions": down + presses + up})
+        self.driver.keys(*values, control=control)
 
     def wait_roll(self):
         wait_for(lambda: self.driver.run("return !!document.getElementById('roll')?.dataset.rowPx"), what="the roll")
@@ -136,12 +129,16 @@ class EditorTest(EditorDesktopTest):
             editor.click("play")
             self.assertFalse(driver.run("return !!document.querySelector('[role=alert]')"))
 
-            # Ctrl+S asks for the title; the first save says where the score went.
+            # Ctrl+S asks for the title with the cursor in its field; Escape leaves it, and the
+            # title typed next time is saved by Enter. The first save says where the score went.
             editor.keys("s", control=True)
             wait_for(lambda: editor.dialog_title() == "保存曲谱", what="the save dialog")
-            driver.run("document.getElementById('save-title').focus()")
-            editor.keys(*"小星星")
-            editor.click_button("保存")
+            editor.keys(ESCAPE)
+            wait_for(lambda: editor.dialog_title() is None, what="Escape to close the save dialog")
+            editor.keys("s", control=True)
+            wait_for(lambda: editor.dialog_title() == "保存曲谱", what="the save dialog again")
+            self.shot("editor-save-dark")
+            editor.keys(*"小星星", ENTER)
             wait_for(lambda: editor.dialog_title() == "已保存到本地曲谱", what="the first-save notice")
             editor.click_button("知道了")
             index = json.loads(driver.run("return localStorage.getItem('harmonica:local-songs')"))
@@ -187,10 +184,10 @@ class EditorTest(EditorDesktopTest):
                        check=True)
 
     def actions_redo(self, editor):
-        editor.actions({"type": "key", "id": "keyboard", "actions": [
-            {"type": "keyDown", "value": CONTROL}, {"type": "keyDown", "value": "\ue008"},
+        editor.driver.actions({"type": "key", "id": "keyboard", "actions": [
+            {"type": "keyDown", "value": CONTROL}, {"type": "keyDown", "value": SHIFT},
             {"type": "keyDown", "value": "z"}, {"type": "keyUp", "value": "z"},
-            {"type": "keyUp", "value": "\ue008"}, {"type": "keyUp", "value": CONTROL}]})
+            {"type": "keyUp", "value": SHIFT}, {"type": "keyUp", "value": CONTROL}]})
 
     def test_the_main_window_asking_for_another_score_gets_the_question_first(self):
         driver = Driver(self.desktop, "--automation-window=main", "--automation-window=score-editor")

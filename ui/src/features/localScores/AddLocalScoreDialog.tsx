@@ -1,5 +1,5 @@
 import { FileMusic, Plus } from 'lucide-react';
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 
 import { invoke, type MidiAnalysis } from '../../bridge';
 import { Button } from '../../components/Button';
@@ -31,6 +31,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
   const [error, setError] = useState('');
   const [saving, setSaving] = useState(false);
   const input = useRef<HTMLInputElement>(null);
+  const titleField = useRef<HTMLInputElement>(null);
   // Only the analysis of the latest chosen file may fill the dialog.
   const choice = useRef(0);
 
@@ -55,6 +56,15 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
     }
   };
 
+  // Choosing the file took the cursor away; it comes back to the name filled in from the file,
+  // selected, so typing replaces it and Enter adds the score.
+  const ready = chosen?.phase === 'ready';
+  useEffect(() => {
+    if (!ready) return;
+    titleField.current?.focus();
+    titleField.current?.select();
+  }, [ready, chosen]);
+
   const add = async () => {
     if (chosen?.phase !== 'ready' || saving) return;
     if (!title.trim()) {
@@ -77,7 +87,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
   };
 
   return (
-    <Modal open title="添加本地曲谱" onClose={() => !saving && onClose()}>
+    <Modal open title="添加本地曲谱" onClose={() => !saving && onClose()} onSubmit={() => void add()}>
       <p className="mt-1 text-sm text-muted">选择 MIDI 文件，填写名称后即可在本地曲谱中使用。</p>
       <div className="mt-4 flex items-center gap-3">
         <input
@@ -114,6 +124,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
       <label className="mt-4 block text-sm">
         <span className="text-muted">曲谱名称</span>
         <input
+          ref={titleField}
           type="text"
           value={title}
           placeholder="请输入曲谱名称"
@@ -131,7 +142,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
         <Button onClick={onClose} disabled={saving}>
           取消
         </Button>
-        <Button tone="primary" disabled={chosen?.phase !== 'ready' || saving} onClick={() => void add()}>
+        <Button type="submit" tone="primary" disabled={chosen?.phase !== 'ready' || saving}>
           {saving ? '添加中…' : '添加'}
         </Button>
       </div>
