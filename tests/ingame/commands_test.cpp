@@ -272,7 +272,7 @@ TEST_F(CommandsTest, EveryEndingGivesTheNoteKeysTheirRepeatSettingBack) {
       {"done", [&] { input.tap_key(kF8); }, "done"},
       {"stop command", [&] { ASSERT_TRUE(stop_harmonica_ingame(context, Json::object())); },
        "stopped"},
-      {"stop hotkey", [&] { input.tap_key(kF9); }, "stopped"},
+      {"stop hotkey", [&] { input.tap_key(kF9, 1); }, "stopped"},
       {"refused injection",
        [&] {
          input.refuse_injection(input.records().size());
