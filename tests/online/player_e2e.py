@@ -26,6 +26,30 @@ MAIN_TITLE = "Korrin工具"
 
 
 class PanelDriver(OnlineDriver):
+    def add_local_score(self, path, out_point):
+        """Keeps the score file as the local score "ode" ("欢乐颂"), played up to `out_point` seconds."""
+        with open(path, "rb") as file:
+            analysis = self.call("harmonica_save_local_midi", {"localId": "ode", "bytes": list(file.read())})
+        record = {"localId": "ode", "title": "欢乐颂", "authorName": "我", "durationMs": analysis["duration_ms"],
+                  "bpm": analysis["bpm"], "fileName": "ode.mid", "createdAt": "2026-01-01T00:00:00Z",
+                  "updatedAt": "2026-01-01T00:00:00Z"}
+        self.run(f"localStorage.setItem('harmonica:local-songs', {json.dumps(json.dumps([record]))})")
+        self.run("localStorage.setItem('harmonica_song_prefs', "
+                 f"JSON.stringify({{'local:ode': {{outPoint: {json.dumps(out_point)}}}}}))")
+
+    def choose_play_hotkey(self, key):
+        """Sets the play hotkey in the panel's settings by pressing `key` (F5: the window lock would
+        otherwise swallow it)."""
+        self.click("[...document.querySelectorAll('button:not([data-page])')].find(b => b.textContent.trim() === '设置')",
+                   "the settings button of the page")
+        self.click("document.querySelector('[data-hotkey=play]')", "the play hotkey button")
+        main = self.desktop.windows_named(MAIN_TITLE)[0]
+        subprocess.run(["xdotool", "windowactivate", "--sync", main], env=self.desktop.env, check=True)
+        subprocess.run(["xdotool", "key", key], env=self.desktop.env, check=True)
+        wait_for(lambda: json.loads(self.run("return localStorage.getItem('harmonica_shortcuts')") or "{}")
+                 .get("play", {}).get("label") == key, what=f"{key} as the play hotkey")
+        self.click_text("完成")
+
     def click(self, selector_script, what):
         """A WebDriver element click (a real gesture, which unlocks audio) on the element that
         `selector_script` returns."""
@@ -91,26 +115,10 @@ class PlayerTest(unittest.TestCase):
 
     def test_a_local_score_is_performed_with_the_bubble_following(self):
         driver = self.driver
-        with open(SCORE, "rb") as file:
-            analysis = driver.call("harmonica_save_local_midi", {"localId": "ode", "bytes": list(file.read())})
-        record = {"localId": "ode", "title": "欢乐颂", "authorName": "我", "durationMs": analysis["duration_ms"],
-                  "bpm": analysis["bpm"], "fileName": "ode.mid", "createdAt": "2026-01-01T00:00:00Z",
-                  "updatedAt": "2026-01-01T00:00:00Z"}
-        driver.run(f"localStorage.setItem('harmonica:local-songs', {json.dumps(json.dumps([record]))})")
         # Only the first four seconds are played: the range reaches the performance.
-        driver.run("localStorage.setItem('harmonica_song_prefs', JSON.stringify({'local:ode': {outPoint: 4}}))")
+        driver.add_local_score(SCORE, out_point=4)
         driver.open_panel("本地曲谱")
-
-        # The play hotkey moves to F5, which the window lock would otherwise swallow.
-        driver.click("[...document.querySelectorAll('button:not([data-page])')].find(b => b.textContent.trim() === '设置')",
-                     "the settings button of the page")
-        driver.click("document.querySelector('[data-hotkey=play]')", "the play hotkey button")
-        main = self.desktop.windows_named(MAIN_TITLE)[0]
-        subprocess.run(["xdotool", "windowactivate", "--sync", main], env=self.desktop.env, check=True)
-        subprocess.run(["xdotool", "key", "F5"], env=self.desktop.env, check=True)
-        wait_for(lambda: json.loads(driver.run("return localStorage.getItem('harmonica_shortcuts')") or "{}")
-                 .get("play", {}).get("label") == "F5", what="F5 as the play hotkey")
-        driver.click_text("完成")
+        driver.choose_play_hotkey("F5")
 
         recorder = subprocess.Popen([RECORDER, self.desktop.display], stdout=subprocess.PIPE, text=True)
         self.assertIn("ready", json.loads(recorder.stdout.readline()))
