@@ -154,4 +154,33 @@ void FakeInput::focus_window(WindowId window) {
   foreground_ = window;
 }
 
+std::vector<FakeInput::RepeatChange> FakeInput::repeat_changes() const {
+  std::lock_guard lock(mutex_);
+  return repeat_changes_;
+}
+
+void FakeInput::set_repeat_setting(std::uint8_t slot, bool on) {
+  std::lock_guard lock(mutex_);
+  if (slot >= 1 && slot <= 8) repeats_[slot - 1] = on;
+}
+
+void FakeInput::refuse_repeat_changes(bool refuse) {
+  std::lock_guard lock(mutex_);
+  refuse_repeat_changes_ = refuse;
+}
+
+std::optional<bool> FakeInput::note_key_repeats(std::uint8_t slot) {
+  std::lock_guard lock(mutex_);
+  if (slot < 1 || slot > 8) return std::nullopt;
+  return repeats_[slot - 1];
+}
+
+bool FakeInput::set_note_key_repeat(std::uint8_t slot, bool on) {
+  std::lock_guard lock(mutex_);
+  if (slot < 1 || slot > 8 || refuse_repeat_changes_) return false;
+  repeats_[slot - 1] = on;
+  repeat_changes_.push_back({slot, on});
+  return true;
+}
+
 }  // namespace korrin::platform::fake
