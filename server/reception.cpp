@@ -233,6 +233,7 @@ void Reception::consume(Visitor& visitor) {
     visitor.phase = Visitor::Phase::Receiving;
     set_deadline(visitor, steady_clock::now() + settings_.receive_time);
   }
+  if (reader.state() == RequestReader::State::Head) return;
   if (reader.state() == RequestReader::State::Body) {
     if (!visitor.in_body) {
       visitor.in_body = true;
