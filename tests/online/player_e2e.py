@@ -29,10 +29,38 @@ BUBBLE_TITLE = "演奏状态"
 
 
 class PanelDriver(OnlineDriver):
+    def add_local_score(self, path, out_point):
+        """Keeps the score file as the local score "ode" ("欢乐颂"), played up to `out_point` seconds."""
+        with open(path, "rb") as file:
+            analysis = self.call("harmonica_save_local_midi", {"localId": "ode", "bytes": list(file.read())})
+        record = {"localId": "ode", "title": "欢乐颂", "authorName": "我", "durationMs": analysis["duration_ms"],
+                  "bpm": analysis["bpm"], "fileName": "ode.mid", "createdAt": "2026-01-01T00:00:00Z",
+                  "updatedAt": "2026-01-01T00:00:00Z"}
+        self.run(f"localStorage.setItem('harmonica:local-songs', {json.dumps(json.dumps([record]))})")
+        self.run("localStorage.setItem('harmonica_song_prefs', "
+                 f"JSON.stringify({{'local:ode': {{outPoint: {json.dumps(out_point)}}}}}))")
+
+    def choose_play_hotkey(self, key):
+        """Sets the play hotkey in the panel's settings by pressing `key` (F5: the window lock would
+        otherwise swallow it)."""
+        self.click("[...document.querySelectorAll('button:not([data-page])')].find(b => b.textContent.trim() === '设置')",
+                   "the settings button of the page")
+        self.click("document.querySelector('[data-hotkey=play]')", "the play hotkey button")
+        main = self.desktop.windows_named(MAIN_TITLE)[0]
+        subprocess.run(["xdotool", "windowactivate", "--sync", main], env=self.desktop.env, check=True)
+        subprocess.run(["xdotool", "key", key], env=self.desktop.env, check=True)
+        wait_for(lambda: json.loads(self.run("return localStorage.getItem('harmonica_shortcuts')") or "{}")
+                 .get("play", {}).get("label") == key, what=f"{key} as the play hotkey")
+        self.click_text("完成")
+
     def button(self, text):
         return f"[...document.querySelectorAll('button')].find(b => b.textContent.trim() === {json.dumps(text)})"
 
-    def open_panel(self):
+    def open_panel(self, tab=None):
+        """Opens the first song's panel, on the autoplay page's `tab` when one is named."""
+        if tab:
+            self.choose_page("autoplay")
+            self.click_text(tab)
         self.click(self.button("查看"), "a song's 查看 button")
         self.wait_score_view()
 
@@ -190,16 +218,7 @@ class PlayerTest(unittest.TestCase):
                    f"{{{json.dumps('local:' + local_id)}: {{outPoint: 4}}}}))")
         driver.open_panel()
 
-        # The play hotkey moves to F5, which the window lock would otherwise swallow.
-        driver.click("[...document.querySelectorAll('button:not([data-page])')].find(b => b.textContent.trim() === '设置')",
-                     "the settings button of the page")
-        driver.click("document.querySelector('[data-hotkey=play]')", "the play hotkey button")
-        main = self.desktop.windows_named(MAIN_TITLE)[0]
-        subprocess.run(["xdotool", "windowactivate", "--sync", main], env=self.desktop.env, check=True)
-        subprocess.run(["xdotool", "key", "F5"], env=self.desktop.env, check=True)
-        wait_for(lambda: json.loads(driver.run("return localStorage.getItem('harmonica_shortcuts')") or "{}")
-                 .get("play", {}).get("label") == "F5", what="F5 as the play hotkey")
-        driver.click_text("完成")
+        driver.choose_play_hotkey("F5")
 
         recorder = self.recorder()
         driver.click(driver.button("开始演奏"), "the start button")
