@@ -220,7 +220,7 @@ class PlayerTest(unittest.TestCase):
 
         played = recorder.note_events({"F5"})
         self.assert_one_press_per_note(played)
-        schedule = json.loads(subprocess.run([CLI, "schedule", SCORE, "--range-end", "4"], capture_output=True,
+        schedule = json.loads(subprocess.run([CLI, "schedule", SCORE, "--range-start", "0", "--range-end", "4"], capture_output=True,
                                              text=True, check=True).stdout)
         self.assertGreater(len(schedule["events"]), 0)
         self.assertEqual(len(key_presses(played)), len(schedule["events"]))
