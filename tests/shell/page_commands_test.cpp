@@ -8,10 +8,10 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/command_catalogue.h"
@@ -40,10 +40,54 @@ std::optional<fs::path> resolve_module(const fs::path& from_dir, const std::stri
   return std::nullopt;
 }
 
+bool ends_with_word(std::string_view before, std::string_view word) {
+  while (!before.empty() &&
+         (before.back() == ' ' || before.back() == '\n' || before.back() == '(')) {
+    before.remove_suffix(1);
+  }
+  return before.ends_with(word);
+}
+
+// The relative module names of `import ... from './x'`, `import './x'` and `import('./x')`.
+std::vector<std::string> relative_imports(std::string_view text) {
+  std::vector<std::string> names;
+  for (std::size_t at = text.find('\''); at != std::string_view::npos;
+       at = text.find('\'', at + 1)) {
+    const std::string_view rest = text.substr(at + 1);
+    if (!rest.starts_with("./") && !rest.starts_with("../")) continue;
+    const std::string_view before = text.substr(0, at);
+    if (!ends_with_word(before, "from") && !ends_with_word(before, "import")) continue;
+    const std::size_t end = rest.find('\'');
+    if (end == std::string_view::npos) break;
+    names.emplace_back(rest.substr(0, end));
+  }
+  return names;
+}
+
+// The names of `invoke('name', ...)` and `invoke<T>('name', ...)`.
+std::vector<std::string> invoked_names(std::string_view text) {
+  std::vector<std::string> names;
+  for (std::size_t at = text.find("invoke"); at != std::string_view::npos;
+       at = text.find("invoke", at + 1)) {
+    std::size_t i = at + 6;
+    if (i < text.size() && text[i] == '<') i = text.find('>', i) + 1;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\n')) ++i;
+    if (i >= text.size() || text[i] != '(') continue;
+    ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\n')) ++i;
+    if (i >= text.size() || text[i] != '\'') continue;
+    const std::size_t end = text.find('\'', i + 1);
+    const std::string_view name = text.substr(i + 1, end - i - 1);
+    if (!name.empty() &&
+        name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") == std::string_view::npos) {
+      names.emplace_back(name);
+    }
+  }
+  return names;
+}
+
 // Every command name called as invoke('name', ...) in the modules the entry reaches.
 std::set<std::string> commands_reached_from(const fs::path& entry) {
-  static const std::regex kImport(R"((?:from|import)\s*\(?\s*'(\.{1,2}/[^']+)')");
-  static const std::regex kInvoke(R"(\binvoke\s*(?:<[^>()]*>)?\(\s*'([a-z_]+)')");
   std::set<std::string> commands;
   std::set<fs::path> seen{entry};
   std::vector<fs::path> pending{entry};
@@ -51,13 +95,11 @@ std::set<std::string> commands_reached_from(const fs::path& entry) {
     const fs::path file = pending.back();
     pending.pop_back();
     const std::string text = read_text(file);
-    for (std::sregex_iterator it(text.begin(), text.end(), kImport), end; it != end; ++it) {
-      auto module = resolve_module(file.parent_path(), (*it)[1]);
+    for (const std::string& spec : relative_imports(text)) {
+      auto module = resolve_module(file.parent_path(), spec);
       if (module && seen.insert(*module).second) pending.push_back(*module);
     }
-    for (std::sregex_iterator it(text.begin(), text.end(), kInvoke), end; it != end; ++it) {
-      commands.insert((*it)[1]);
-    }
+    for (std::string& name : invoked_names(text)) commands.insert(std::move(name));
   }
   return commands;
 }
