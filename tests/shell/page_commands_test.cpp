@@ -30,8 +30,8 @@ std::string read_text(const fs::path& path) {
 }
 
 // A relative import names a module without its extension, or a folder with an index module.
-std::optional<fs::path> resolve_module(const fs::path& from_dir, const std::string& spec) {
-  const fs::path base = (from_dir / spec).lexically_normal();
+std::optional<fs::path> resolve_module(const fs::path& from_dir, const std::string& import_name) {
+  const fs::path base = (from_dir / import_name).lexically_normal();
   for (const char* suffix : {"", ".ts", ".tsx", "/index.ts", "/index.tsx"}) {
     fs::path candidate = base;
     candidate += suffix;
@@ -95,8 +95,8 @@ std::set<std::string> commands_reached_from(const fs::path& entry) {
     const fs::path file = pending.back();
     pending.pop_back();
     const std::string text = read_text(file);
-    for (const std::string& spec : relative_imports(text)) {
-      auto module = resolve_module(file.parent_path(), spec);
+    for (const std::string& import_name : relative_imports(text)) {
+      auto module = resolve_module(file.parent_path(), import_name);
       if (module && seen.insert(*module).second) pending.push_back(*module);
     }
     for (std::string& name : invoked_names(text)) commands.insert(std::move(name));
