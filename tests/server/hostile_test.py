@@ -272,7 +272,12 @@ class LoginAttemptTest(unittest.TestCase):
         with concurrent.futures.ThreadPoolExecutor(12) as pool:
             answers = list(pool.map(lambda s: self.try_password(s, "korrin-dev", server_test.PASSWORDS["korrin-dev"]),
                                     starts))
-        self.assertEqual([status for status, _ in answers], [200] * 12)
+        # A try that finds no free check for a while is told the service is busy, never left waiting.
+        statuses = [status for status, _ in answers]
+        self.assertEqual(set(statuses) - {200, 503}, set(), answers)
+        self.assertGreaterEqual(statuses.count(200), 4)
+        for status, page in answers:
+            self.assertIn("授权成功" if status == 200 else "服务繁忙，请稍后重试", page)
         self.assertLessEqual(self.checks()["peakConcurrent"], 4)
 
 
