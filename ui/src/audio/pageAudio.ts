@@ -27,10 +27,11 @@ const samples = new SampleBank(audioContext);
 
 function audioContext(): AudioContext {
   if (!context || context.state === 'closed') {
+    // Samples decoded on a context that was closed go with it.
+    if (context) samples.clear();
     context = new AudioContext();
     master = context.createGain();
     master.connect(context.destination);
-    samples.clear();
   }
   return context;
 }

@@ -24,9 +24,9 @@ export class SampleBank {
 
   constructor(private readonly context: () => BaseAudioContext) {}
 
-  /** Loads every sample of the instrument, in place of another instrument's. The first sample
-   * that cannot be had fails the load with a `SampleLoadError`; the next call tries the missing
-   * ones again. */
+  /** Loads every sample of the instrument, in place of another instrument's. A sample that
+   * cannot be had fails the load with a `SampleLoadError`; the next call tries the missing ones
+   * again. */
   load(id: InstrumentId): Promise<void> {
     if (this.instrument.id !== id) {
       this.instrument = instruments[id];
@@ -52,6 +52,8 @@ export class SampleBank {
   }
 
   private async loadMissing(instrument: Instrument): Promise<void> {
+    // The context first: making it may clear the bank, which must happen before this load fills it.
+    const context = this.context();
     const buffers = this.buffers;
     const loads: Promise<void>[] = [];
     for (let pitch = instrument.low; pitch <= instrument.high; pitch++) {
@@ -63,7 +65,7 @@ export class SampleBank {
             if (!response.ok) throw new Error(String(response.status));
             return response.arrayBuffer();
           })
-          .then((data) => this.context().decodeAudioData(data))
+          .then((data) => context.decodeAudioData(data))
           .then(
             (buffer) => void buffers.set(pitch, buffer),
             () => {
@@ -72,6 +74,8 @@ export class SampleBank {
           ),
       );
     }
-    await Promise.all(loads);
+    // Every load settles first, so the next call fetches only what is really missing.
+    const failed = (await Promise.allSettled(loads)).find((result) => result.status === 'rejected');
+    if (failed) throw failed.reason;
   }
 }
