@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The score editor in the real program: notes drawn with the mouse, undo and redo, playback heard
-on the master gain, a save listed in the local score index and reopened exactly as saved, the
+"""The score editor in the real program: notes drawn with the mouse, undo and redo, a note dragged
+and a drag cancelled with Escape, playback heard on the master gain, a save listed in the local score index and reopened exactly as saved, the
 question before closing with unsaved work, and the hand-off when the main window asks for
 another score. Screenshots in light and dark.
 
@@ -42,6 +42,19 @@ class Editor:
         self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
             {"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x, "y": y},
             {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]})
+
+    def press_and_drag(self, start, end):
+        """Presses the left button on a point and moves to another in steps, holding the button."""
+        (x0, y0), (x1, y1) = start, end
+        steps = [{"type": "pointerMove", "duration": 20, "origin": "viewport",
+                  "x": int(x0 + (x1 - x0) * i / 8), "y": int(y0 + (y1 - y0) * i / 8)} for i in range(1, 9)]
+        self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+            {"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x0, "y": y0},
+            {"type": "pointerDown", "button": 0}, *steps]})
+
+    def release(self):
+        self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                      "actions": [{"type": "pointerUp", "button": 0}]})
 
     def keys(self, *values, control=False):
         down = [{"type": "keyDown", "value": CONTROL}] if control else []
@@ -191,6 +204,37 @@ class EditorTest(EditorDesktopTest):
             {"type": "keyDown", "value": CONTROL}, {"type": "keyDown", "value": "\ue008"},
             {"type": "keyDown", "value": "z"}, {"type": "keyUp", "value": "z"},
             {"type": "keyUp", "value": "\ue008"}, {"type": "keyUp", "value": CONTROL}]})
+
+    def test_a_dragged_note_moves_and_escape_puts_it_back(self):
+        driver = Driver(self.desktop, "--automation-window=score-editor")
+        try:
+            driver.open("editor.html")
+            editor = Editor(driver)
+            editor.wait_roll()
+            editor.click_roll(1, 72)
+            editor.wait_notes(1)
+            place = lambda: [(n["t"], n["pitch"]) for n in editor.notes()]
+
+            editor.press_and_drag(editor.point(1, 72), editor.point(3, 74))
+            editor.release()
+            wait_for(lambda: place() == [(3, 74)], what="the note dragged to beat 3")
+
+            # Escape while the button is still held: the note goes back, and the release does nothing.
+            editor.press_and_drag(editor.point(3, 74), editor.point(5, 77))
+            wait_for(lambda: place() == [(5, 77)], what="the note following the pointer")
+            editor.keys("\ue00c")
+            wait_for(lambda: place() == [(3, 74)], what="the note back where the drag began")
+            editor.release()
+            driver.wait_drawn()
+            self.assertEqual(place(), [(3, 74)])
+
+            # The cancelled drag left no step: one undo takes back the first drag, the next the note.
+            editor.keys("z", control=True)
+            wait_for(lambda: place() == [(1, 72)], what="the first drag undone")
+            editor.keys("z", control=True)
+            wait_for(lambda: place() == [], what="the note undone")
+        finally:
+            driver.quit()
 
     def test_the_main_window_asking_for_another_score_gets_the_question_first(self):
         driver = Driver(self.desktop, "--automation-window=main", "--automation-window=score-editor")
