@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The score editor in the real program: notes drawn with the mouse, undo and redo, a note dragged
-and a drag cancelled with Escape, playback heard on the master gain, a save listed in the local score index and reopened exactly as saved, the
-question before closing with unsaved work, and the hand-off when the main window asks for
-another score. Screenshots in light and dark.
+and a drag cancelled with Escape, playback heard on the master gain, a save listed in the local
+score index and reopened exactly as saved, the question before closing with unsaved work, and the
+hand-off when the main window asks for another score. Screenshots in light and dark.
 
 Usage: editor_e2e.py PROGRAM [SCREENSHOT_DIR]
 """
