@@ -110,6 +110,15 @@ class EditorDesktopTest(unittest.TestCase):
     def shot(self, name):
         self.desktop.keep_screenshot(name)
 
+    def editor_with_a_note(self, driver):
+        """The editor page with one note drawn at beat 1, pitch 72."""
+        driver.open("editor.html")
+        editor = Editor(driver)
+        editor.wait_roll()
+        editor.click_roll(1, 72)
+        editor.wait_notes(1)
+        return editor
+
 
 class EditorTest(EditorDesktopTest):
     def test_draw_undo_play_save_reopen_and_close(self):
@@ -208,11 +217,7 @@ class EditorTest(EditorDesktopTest):
     def test_a_dragged_note_moves_and_escape_puts_it_back(self):
         driver = Driver(self.desktop, "--automation-window=score-editor")
         try:
-            driver.open("editor.html")
-            editor = Editor(driver)
-            editor.wait_roll()
-            editor.click_roll(1, 72)
-            editor.wait_notes(1)
+            editor = self.editor_with_a_note(driver)
             place = lambda: [(n["t"], n["pitch"]) for n in editor.notes()]
 
             editor.press_and_drag(editor.point(1, 72), editor.point(3, 74))
