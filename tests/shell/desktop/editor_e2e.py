@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The score editor in the real program: notes drawn with the mouse, undo and redo, playback heard
-on the master gain, a save listed in the local score index and reopened exactly as saved, the
-question before closing with unsaved work, and the hand-off when the main window asks for
-another score. Screenshots in light and dark.
+"""The score editor in the real program: notes drawn with the mouse, undo and redo, a note dragged
+and a drag cancelled with Escape, playback heard on the master gain, a save listed in the local
+score index and reopened exactly as saved, the question before closing with unsaved work, and the
+hand-off when the main window asks for another score. Screenshots in light and dark.
 
 Usage: editor_e2e.py PROGRAM [SCREENSHOT_DIR]
 """
@@ -38,6 +38,19 @@ class Editor:
         self.driver.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
             {"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x, "y": y},
             {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]})
+
+    def press_and_drag(self, start, end):
+        """Presses the left button on a point and moves to another in steps, holding the button."""
+        (x0, y0), (x1, y1) = start, end
+        steps = [{"type": "pointerMove", "duration": 20, "origin": "viewport",
+                  "x": int(x0 + (x1 - x0) * i / 8), "y": int(y0 + (y1 - y0) * i / 8)} for i in range(1, 9)]
+        self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+            {"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x0, "y": y0},
+            {"type": "pointerDown", "button": 0}, *steps]})
+
+    def release(self):
+        self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                      "actions": [{"type": "pointerUp", "button": 0}]})
 
     def keys(self, *values, control=False):
         self.driver.keys(*values, control=control)
@@ -89,6 +102,15 @@ class EditorDesktopTest(unittest.TestCase):
 
     def shot(self, name):
         self.desktop.keep_screenshot(name)
+
+    def editor_with_a_note(self, driver):
+        """The editor page with one note drawn at beat 1, pitch 72."""
+        driver.open("editor.html")
+        editor = Editor(driver)
+        editor.wait_roll()
+        editor.click_roll(1, 72)
+        editor.wait_notes(1)
+        return editor
 
 
 class EditorTest(EditorDesktopTest):
@@ -188,6 +210,33 @@ class EditorTest(EditorDesktopTest):
             {"type": "keyDown", "value": CONTROL}, {"type": "keyDown", "value": SHIFT},
             {"type": "keyDown", "value": "z"}, {"type": "keyUp", "value": "z"},
             {"type": "keyUp", "value": SHIFT}, {"type": "keyUp", "value": CONTROL}]})
+
+    def test_a_dragged_note_moves_and_escape_puts_it_back(self):
+        driver = Driver(self.desktop, "--automation-window=score-editor")
+        try:
+            editor = self.editor_with_a_note(driver)
+            place = lambda: [(n["t"], n["pitch"]) for n in editor.notes()]
+
+            editor.press_and_drag(editor.point(1, 72), editor.point(3, 74))
+            editor.release()
+            wait_for(lambda: place() == [(3, 74)], what="the note dragged to beat 3")
+
+            # Escape while the button is still held: the note goes back, and the release does nothing.
+            editor.press_and_drag(editor.point(3, 74), editor.point(5, 77))
+            wait_for(lambda: place() == [(5, 77)], what="the note following the pointer")
+            editor.keys("\ue00c")
+            wait_for(lambda: place() == [(3, 74)], what="the note back where the drag began")
+            editor.release()
+            driver.wait_drawn()
+            self.assertEqual(place(), [(3, 74)])
+
+            # The cancelled drag left no step: one undo takes back the first drag, the next the note.
+            editor.keys("z", control=True)
+            wait_for(lambda: place() == [(1, 72)], what="the first drag undone")
+            editor.keys("z", control=True)
+            wait_for(lambda: place() == [], what="the note undone")
+        finally:
+            driver.quit()
 
     def test_the_main_window_asking_for_another_score_gets_the_question_first(self):
         driver = Driver(self.desktop, "--automation-window=main", "--automation-window=score-editor")
