@@ -78,6 +78,7 @@ class Recorder:
         self.process.terminate()
         self.process.wait(timeout=10)
         self.reader.join(timeout=10)
+        self.process.stdout.close()
 
 
 def key_presses(events):
@@ -92,6 +93,10 @@ class PlayerTest(unittest.TestCase):
         recorder = Recorder(self.desktop)
         self.addCleanup(recorder.close)
         return recorder
+
+    def shot(self, name):
+        self.driver.wait_drawn()
+        self.desktop.keep_screenshot(name)
 
     def press(self, key):
         """A press of `key` on the X server's keyboard, held long enough for the play loop to see it."""
@@ -156,7 +161,9 @@ class PlayerTest(unittest.TestCase):
         # then waits for F8 pressed in the game's window; F9 stops it part way.
         recorder = self.recorder()
         driver.click(driver.button("开始演奏"), "the start button")
-        driver.click(driver.button("同意并继续"), "the auto-play notice")
+        driver.wait_run("return !!document.querySelector('dialog[open]')", "the auto-play notice")
+        self.shot("autoplay-notice-dark")
+        driver.click(driver.button("同意并继续"), "the auto-play notice's consent")
         wait_for(lambda: driver.status().get("phase") == "waiting", what="the performance to wait for F8")
         self.assertEqual(driver.status().get("play_key"), "F8")
         wait_for(lambda: self.desktop.windows_named(BUBBLE_TITLE), what="the bubble")
@@ -202,6 +209,7 @@ class PlayerTest(unittest.TestCase):
         driver.run("localStorage.setItem('harmonica_song_prefs', JSON.stringify("
                    f"{{{json.dumps('local:' + local_id)}: {{outPoint: 4}}}}))")
         driver.open_panel()
+        self.shot("local-panel-signed-out-dark")
 
         driver.choose_play_hotkey("F5")
 
@@ -220,8 +228,8 @@ class PlayerTest(unittest.TestCase):
 
         played = recorder.note_events({"F5"})
         self.assert_one_press_per_note(played)
-        schedule = json.loads(subprocess.run([CLI, "schedule", SCORE, "--range-start", "0", "--range-end", "4"], capture_output=True,
-                                             text=True, check=True).stdout)
+        schedule = json.loads(subprocess.run([CLI, "schedule", SCORE, "--range-start", "0", "--range-end", "4"],
+                                             capture_output=True, text=True, check=True).stdout)
         self.assertGreater(len(schedule["events"]), 0)
         self.assertEqual(len(key_presses(played)), len(schedule["events"]))
 

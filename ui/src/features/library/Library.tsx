@@ -258,7 +258,7 @@ export function Library() {
             />
           )}
           <SearchBox placeholder={tab === 'wishes' ? '搜索曲名、作者、备注' : '搜索曲名、作者、标签'} onApply={setQuery} hidden={login !== null} />
-          {showsLocal && <AddLocalScoreButton authorName={nickname} onAdded={local.reload} />}
+          {showsLocal && <AddLocalScoreButton authorName={signedIn ? nickname : null} onAdded={local.reload} />}
         </div>
         {listBody()}
         <div ref={sentinel} aria-hidden className="h-px" />

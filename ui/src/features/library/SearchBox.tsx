@@ -11,7 +11,7 @@ export function SearchBox({ placeholder, onApply, hidden = false }: { placeholde
   const [focused, setFocused] = useState(false);
   const apply = (value: string) => onApply(applyQuery(value));
   return (
-    <div className={`${hidden ? 'hidden' : 'flex'} h-9 min-w-56 flex-1 items-center gap-1.5 rounded-lg border border-line bg-raised px-2.5 focus-within:border-accent`}>
+    <div className={`${hidden ? 'hidden' : 'flex'} h-9 min-w-36 flex-1 items-center gap-1.5 rounded-lg border border-line bg-raised px-2.5 focus-within:border-accent`}>
       <Search size={15} className="shrink-0 text-faint" aria-hidden />
       <input
         type="search"

@@ -25,7 +25,7 @@ type Chosen =
   | { phase: 'ready'; fileName: string; bytes: number[]; analysis: MidiAnalysis }
   | { phase: 'failed'; fileName: string; error: string };
 
-function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: string; onClose: () => void; onAdded: () => void }) {
+function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: string | null; onClose: () => void; onAdded: () => void }) {
   const [chosen, setChosen] = useState<Chosen | null>(null);
   const [title, setTitle] = useState('');
   const [error, setError] = useState('');
@@ -74,7 +74,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
     setSaving(true);
     setError('');
     try {
-      await addLocalScore(port, { bytes: chosen.bytes, fileName: chosen.fileName, title, authorName });
+      await addLocalScore(port, { bytes: chosen.bytes, fileName: chosen.fileName, title, authorName: authorName ?? '' });
       onAdded();
       onClose();
     } catch (reason) {
@@ -132,7 +132,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
           className={`${FIELD} mt-1 h-9 w-full`}
         />
       </label>
-      <p className="mt-2 text-sm text-muted">作者：{authorName || '当前登录账号'}</p>
+      <p className="mt-2 text-sm text-muted">作者：{authorName === null ? '未登录' : authorName || '当前登录账号'}</p>
       {error && (
         <p role="alert" className="mt-2 text-sm text-danger">
           {error}
@@ -150,12 +150,12 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
   );
 }
 
-/** "添加" and its dialog. */
-export function AddLocalScoreButton({ authorName, onAdded }: { authorName: string; onAdded: () => void }) {
+/** "添加" and its dialog. `authorName` is null without an account. */
+export function AddLocalScoreButton({ authorName, onAdded }: { authorName: string | null; onAdded: () => void }) {
   const [open, setOpen] = useState(false);
   return (
     <>
-      <Button tone="primary" onClick={() => setOpen(true)}>
+      <Button tone="primary" className="px-3" onClick={() => setOpen(true)}>
         <Plus size={15} aria-hidden />
         添加
       </Button>

@@ -253,10 +253,10 @@ export function ScoreView(props: ScoreViewProps) {
     redraw();
   };
 
-  if (notes.status === 'loading') return <div className="grid h-72 place-items-center rounded-xl bg-sunken text-sm text-muted">正在加载谱面…</div>;
-  if (notes.status === 'failed') return <div className="grid h-72 place-items-center rounded-xl bg-sunken text-sm text-danger">{notes.text}</div>;
+  if (notes.status === 'loading') return <div className="grid h-64 place-items-center rounded-xl bg-sunken text-sm text-muted">正在加载谱面…</div>;
+  if (notes.status === 'failed') return <div className="grid h-64 place-items-center rounded-xl bg-sunken text-sm text-danger">{notes.text}</div>;
   if (shown && shown.notes.length === 0 && notes.notes.length === 0 && notes.unfiltered.length === 0) {
-    return <div className="grid h-72 place-items-center rounded-xl bg-sunken text-sm text-muted">没有音符</div>;
+    return <div className="grid h-64 place-items-center rounded-xl bg-sunken text-sm text-muted">没有音符</div>;
   }
   return (
     <div className="relative">
@@ -266,7 +266,7 @@ export function ScoreView(props: ScoreViewProps) {
       <canvas
         ref={canvasRef}
         data-testid="score-view"
-        className={`relative block h-72 w-full rounded-xl ${picking ? 'z-20 cursor-pointer' : ''}`}
+        className={`relative block h-64 w-full rounded-xl ${picking ? 'z-20 cursor-pointer' : ''}`}
         onPointerDown={onPointerDown}
         onPointerMove={onPointerMove}
         onPointerUp={onPointerUp}
