@@ -45,7 +45,22 @@ class PanelDriver(OnlineDriver):
     def button(self, text):
         return f"[...document.querySelectorAll('button')].find(b => b.textContent.trim() === {json.dumps(text)})"
 
-    def open_panel(self):
+    def add_local_score(self, path, out_point):
+        """Keeps the score file as the local score "ode" ("欢乐颂"), played up to `out_point` seconds."""
+        with open(path, "rb") as file:
+            analysis = self.call("harmonica_save_local_midi", {"localId": "ode", "bytes": list(file.read())})
+        record = {"localId": "ode", "title": "欢乐颂", "authorName": "我", "durationMs": analysis["duration_ms"],
+                  "bpm": analysis["bpm"], "fileName": "ode.mid", "createdAt": "2026-01-01T00:00:00Z",
+                  "updatedAt": "2026-01-01T00:00:00Z"}
+        self.run(f"localStorage.setItem('harmonica:local-songs', {json.dumps(json.dumps([record]))})")
+        self.run("localStorage.setItem('harmonica_song_prefs', "
+                 f"JSON.stringify({{'local:ode': {{outPoint: {json.dumps(out_point)}}}}}))")
+
+    def open_panel(self, tab=None):
+        """Opens the first song's panel, on the autoplay page's `tab` when one is named."""
+        if tab:
+            self.choose_page("autoplay")
+            self.click_text(tab)
         self.click(self.button("查看"), "a song's 查看 button")
         self.wait_score_view()
 
