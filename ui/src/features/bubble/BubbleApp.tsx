@@ -79,10 +79,12 @@ function HarmonicaStatus() {
   const fade = { transitionDuration: `${CROSS_FADE_MS}ms` };
   return (
     <div className="relative h-full w-full text-center">
+      {/* Medium, not bold: the Chinese face carries no Latin digits, and a bolder weight drew the
+          clock in a heavy fallback face unlike every other number of the program. */}
       <span
         data-status={status?.phase}
         style={{ ...fade, opacity: speed ? 0 : 1 }}
-        className={`absolute inset-0 flex items-center justify-center px-3 font-semibold tabular-nums transition-opacity ${status?.phase === 'error' ? 'text-xs leading-snug' : 'text-[15px]'}`}
+        className={`absolute inset-0 flex items-center justify-center px-3 font-medium tabular-nums transition-opacity ${status?.phase === 'error' ? 'text-xs leading-snug' : 'text-[15px]'}`}
       >
         {text}
       </span>
