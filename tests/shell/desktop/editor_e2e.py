@@ -44,12 +44,12 @@ class Editor:
         (x0, y0), (x1, y1) = start, end
         steps = [{"type": "pointerMove", "duration": 20, "origin": "viewport",
                   "x": int(x0 + (x1 - x0) * i / 8), "y": int(y0 + (y1 - y0) * i / 8)} for i in range(1, 9)]
-        self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+        self.driver.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
             {"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x0, "y": y0},
             {"type": "pointerDown", "button": 0}, *steps]})
 
     def release(self):
-        self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+        self.driver.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
                       "actions": [{"type": "pointerUp", "button": 0}]})
 
     def keys(self, *values, control=False):
