@@ -6,10 +6,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { allowModalDialogs } from '../../lib/mount.test-support';
 import { createStore } from '../../lib/store';
 import type { SiteResponse } from '../../site/site';
-import type { Account, AccountState } from '../account/account';
-import { AccountProvider } from '../account/AccountContext';
+import type { Account, AccountState } from '../../account/account';
+import { AccountProvider } from '../../account/AccountContext';
 import { CommentsDialog } from './CommentsDialog';
-import type { Song } from './song';
+import type { Song } from '../../core/song';
 
 const calls: Array<{ method: string; path: string; body: unknown }> = [];
 let reply: (method: string, path: string) => unknown = () => ({});

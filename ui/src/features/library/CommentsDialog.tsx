@@ -8,12 +8,12 @@ import { Modal } from '../../components/Modal';
 import { errorText } from '../../lib/errorText';
 import { cutCodePoints } from '../../logs/redact';
 import { siteRequest } from '../../site/site';
-import { useAccount } from '../account/AccountContext';
-import { notify } from '../notices/notices';
+import { useAccount } from '../../account/AccountContext';
+import { notify } from '../../lib/notices';
 import { Initial } from './AuthorBadge';
 import { CommentFailure, deleteComment, fetchComments, MAX_COMMENT_CHARS, COMMENT_PAGE_SIZE, sendComment, withComment, type Comment, type SiteCall } from './comments';
 import { formatAge } from './format';
-import type { Song } from './song';
+import type { Song } from '../../core/song';
 
 const site: SiteCall = (method, path, body) => siteRequest(method, path, body);
 

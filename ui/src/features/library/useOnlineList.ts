@@ -6,7 +6,7 @@ import { createPagedLoader, type PagedState } from '../../lib/pagedLoader';
 import { useStore } from '../../lib/store';
 import { siteRequest } from '../../site/site';
 import { favoriteIds } from './libraryState';
-import type { Song } from './song';
+import type { Song } from '../../core/song';
 import { favoritesAfterPage, fetchSongPage, type ListFilter } from './songList';
 
 const getSite = (path: string) => siteRequest('GET', path);

@@ -8,8 +8,8 @@ import { Modal } from '../../components/Modal';
 import { isMidiFileName, titleFromFileName } from '../../core/scoreFiles';
 import { errorText } from '../../lib/errorText';
 import { formatLength } from '../../lib/duration';
-import { notify } from '../notices/notices';
-import { updateLocalIndex } from './localIndex';
+import { notify } from '../../lib/notices';
+import { updateLocalIndex } from '../../lib/localIndex';
 import { addLocalScore, type LocalSavePort } from './localAdd';
 
 const port: LocalSavePort = {

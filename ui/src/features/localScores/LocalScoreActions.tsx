@@ -5,9 +5,9 @@ import { invoke } from '../../bridge';
 import { Button } from '../../components/Button';
 import { Modal } from '../../components/Modal';
 import { errorText } from '../../lib/errorText';
-import { localIdOf, type Song } from '../library/song';
-import { notify } from '../notices/notices';
-import { updateLocalIndex } from './localIndex';
+import { localIdOf, type Song } from '../../core/song';
+import { notify } from '../../lib/notices';
+import { updateLocalIndex } from '../../lib/localIndex';
 import { openScoreEditor } from './scoreEditor';
 
 /**

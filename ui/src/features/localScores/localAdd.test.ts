@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import type { LocalScoreRecord } from './localIndex';
+import type { LocalScoreRecord } from '../../lib/localIndex';
 import { isMidiFileName, titleFromFileName } from '../../core/scoreFiles';
 import { addLocalScore, type LocalSavePort } from './localAdd';
 

@@ -4,8 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { allowModalDialogs, mountForTest } from '../../lib/mount.test-support';
 import { fakeDesk, fakeProgram, tokenAnswer, type FakeProgram } from '../../site/fakes.test-support';
-import type { LocalScoreRecord } from '../localScores/localIndex';
-import { noticeStore } from '../notices/notices';
+import type { LocalScoreRecord } from '../../lib/localIndex';
+import { noticeStore } from '../../lib/notices';
 import { UploadDialog } from './UploadDialog';
 import { MAX_MIDI_BYTES } from './uploadRules';
 

@@ -11,9 +11,9 @@ import { errorText } from '../../lib/errorText';
 import { siteErrorText } from '../../site/errors';
 import { siteUpload, type UploadFile } from '../../site/site';
 import { formatLength } from '../../lib/duration';
-import type { LocalScoreRecord } from '../localScores/localIndex';
-import { notify } from '../notices/notices';
-import { noteName } from '../preview/pitch';
+import type { LocalScoreRecord } from '../../lib/localIndex';
+import { notify } from '../../lib/notices';
+import { noteName } from '../../core/pitch';
 import {
   addTags,
   checkCover,

@@ -3,12 +3,12 @@ import { Upload } from 'lucide-react';
 import { useState } from 'react';
 
 import { Button } from '../../components/Button';
-import { useAccount } from '../account/AccountContext';
-import { loginWithAlert } from '../account/login';
-import { isLocalSongId, LOCAL_SONG_PREFIX, type Song } from '../library/song';
-import { readLocalIndex, type LocalScoreRecord } from '../localScores/localIndex';
-import { notify } from '../notices/notices';
-import { readPrefs } from '../performance/songPrefs';
+import { useAccount } from '../../account/AccountContext';
+import { loginWithAlert } from '../../account/login';
+import { isLocalSongId, LOCAL_SONG_PREFIX, type Song } from '../../core/song';
+import { readLocalIndex, type LocalScoreRecord } from '../../lib/localIndex';
+import { notify } from '../../lib/notices';
+import { readPrefs } from '../../lib/songPrefs';
 import { UploadDialog } from './UploadDialog';
 import { uploadBassFilter } from './uploadRules';
 

@@ -5,7 +5,7 @@ import { Button } from '../../components/Button';
 import { FIELD } from '../../components/field';
 import { Modal } from '../../components/Modal';
 import { errorText } from '../../lib/errorText';
-import { notify } from '../notices/notices';
+import { notify } from '../../lib/notices';
 import { submitWish } from './wishApi';
 import { WISH_LIMITS, wishForm } from './wishRules';
 

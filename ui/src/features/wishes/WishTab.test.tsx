@@ -5,8 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { mountForTest } from '../../lib/mount.test-support';
 import { createStore } from '../../lib/store';
 import { fakeDesk, type DeskCall } from '../../site/fakes.test-support';
-import type { Account, AccountState } from '../account/account';
-import { AccountProvider } from '../account/AccountContext';
+import type { Account, AccountState } from '../../account/account';
+import { AccountProvider } from '../../account/AccountContext';
 import { WishTab } from './index';
 
 const OPEN_WISH = { id: 'w1', title: '晴天', status: 'open', plusCount: 2 };
