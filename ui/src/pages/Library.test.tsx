@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { emit } from '../bridge';
 import { createStore } from '../lib/store';
-import type { SiteResponse } from '../site/site';
+import type { SiteCall, SiteResponse } from '../site/site';
 import type { Account, AccountState } from '../account/account';
 import { AccountProvider } from '../account/AccountContext';
 import { LOCAL_SONGS_CHANGED, updateLocalIndex } from '../lib/localIndex';
@@ -15,18 +15,15 @@ import type { Song } from '../core/song';
 const panel: string[] = [];
 const requests: Array<{ path: string; resolve: (answer: SiteResponse<unknown>) => void }> = [];
 
-vi.mock('../site/site', () => ({
-  siteRequest: (_method: string, path: string) => new Promise((resolve) => requests.push({ path, resolve })),
-}));
-vi.mock('../features/player', () => ({
-  SongWorkbench: ({ song }: { song: Song }) => {
-    useEffect(() => {
-      panel.push(`open ${song.songId}`);
-      return () => void panel.push(`close ${song.songId}`);
-    }, [song.songId]);
-    return null;
-  },
-}));
+const site: SiteCall = (_method, path) => new Promise((resolve) => requests.push({ path, resolve }));
+
+function Panel({ song }: { song: Song }) {
+  useEffect(() => {
+    panel.push(`open ${song.songId}`);
+    return () => void panel.push(`close ${song.songId}`);
+  }, [song.songId]);
+  return null;
+}
 
 const page = (...ids: string[]): SiteResponse<unknown> => ({
   status: 200,
@@ -50,7 +47,7 @@ beforeEach(() => {
   accountStore = createStore<AccountState>(SIGNED_IN);
   const account = { store: accountStore } as unknown as Account;
   root = createRoot(host);
-  act(() => root.render(<AccountProvider account={account}><Library /></AccountProvider>));
+  act(() => root.render(<AccountProvider account={account}><Library site={site} Panel={Panel} /></AccountProvider>));
 });
 
 afterEach(() => {

@@ -1,14 +1,14 @@
 // The score library: tabs and their controls, the list of the chosen tab, and the side panel of
 // the selected song.
 import { LoaderCircle } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ComponentType } from 'react';
 
 import { Button } from '../components/Button';
 import { Segmented } from '../components/Segmented';
 import { Switch } from '../components/Switch';
 import { observeSentinel } from '../lib/pagedLoader';
 import { useStore } from '../lib/store';
-import { siteRequest } from '../site/site';
+import { siteCall, type SiteCall } from '../site/site';
 import { useAccount } from '../account/AccountContext';
 import { AddLocalScoreButton } from '../features/localScores/AddLocalScoreDialog';
 import { LocalScoreActions } from '../features/localScores/LocalScoreActions';
@@ -26,7 +26,7 @@ import { createSocialToggle, FAVORITE, LIKE, type SocialPort } from '../features
 import { isLocalSongId, type Difficulty, type Song } from '../core/song';
 import { filterLocal, type LibraryTab, type ListFilter, type LocalView } from '../features/library/songList';
 import { isVisible, type SortOrder } from '../core/songRules';
-import { SongPanel } from './SongPanel';
+import { SongPanel, type SongPanelProps } from './SongPanel';
 import { SongRow } from '../features/library/SongRow';
 import { useOnlineList } from '../features/library/useOnlineList';
 
@@ -58,7 +58,14 @@ function emptyText(filter: { tab: LibraryTab; localView: LocalView; officialOnly
   return '暂无曲谱';
 }
 
-export function Library() {
+interface LibraryProps {
+  /** Where the lists, likes and favourites go: the main site, or a test's fake. */
+  site?: SiteCall;
+  /** The selected song's side panel. */
+  Panel?: ComponentType<SongPanelProps>;
+}
+
+export function Library({ site = siteCall, Panel = SongPanel }: LibraryProps) {
   const account = useAccount();
   const signedIn = account.state.status === 'signedIn';
   const nickname = account.state.user?.nickname ?? '';
@@ -77,7 +84,7 @@ export function Library() {
   const filter: ListFilter | null = onlineTab
     ? { tab, localView, sort, difficulties: tab === 'local' ? [] : difficulties[tab as 'all' | 'favorites'], officialOnly, query }
     : null;
-  const online = useOnlineList(filter, nickname);
+  const online = useOnlineList(filter, nickname, site);
   const local = useLocalSongs();
   const showsLocal = tab === 'local' && localView === 'local';
   const localShown = useMemo(() => filterLocal(local.songs, query), [local.songs, query]);
@@ -105,10 +112,10 @@ export function Library() {
   const port = useMemo<SocialPort>(
     () => ({
       signedIn: () => account.store.get().status === 'signedIn',
-      post: (path, body) => siteRequest('POST', path, body),
+      post: (path, body) => site('POST', path, body),
       warn: (text) => notify('warning', text),
     }),
-    [account.store],
+    [account.store, site],
   );
   const like = useMemo(() => createSocialToggle(LIKE, port), [port]);
   const favorite = useMemo(() => createSocialToggle(FAVORITE, port), [port]);
@@ -263,7 +270,7 @@ export function Library() {
         {listBody()}
         <div ref={sentinel} aria-hidden className="h-px" />
       </div>
-      {panelSong && <SongPanel song={panelSong} onClose={() => setSelection(null)} onUseCount={onUseCount} />}
+      {panelSong && <Panel song={panelSong} onClose={() => setSelection(null)} onUseCount={onUseCount} />}
       {commentsFor && <CommentsDialog song={commentsFor} onClose={() => setCommentsFor(null)} onCommentCount={(delta) => patch(commentsFor.songId, (song) => ({ commentCount: Math.max(0, song.commentCount + delta) }))} />}
     </div>
   );

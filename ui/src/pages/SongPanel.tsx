@@ -5,7 +5,13 @@ import { UploadLocalScoreButton } from '../features/upload';
 import { isLocalSongId, type Song } from '../core/song';
 
 /** The side panel of the selected song: its preview and performance controls, and for a local score the upload. */
-export function SongPanel({ song, onClose, onUseCount }: { song: Song; onClose: () => void; onUseCount: (songId: string, useCount: number) => void }) {
+export interface SongPanelProps {
+  song: Song;
+  onClose: () => void;
+  onUseCount: (songId: string, useCount: number) => void;
+}
+
+export function SongPanel({ song, onClose, onUseCount }: SongPanelProps) {
   return (
     <aside aria-label={song.title} className="sticky top-0 flex max-h-[calc(100vh-10rem)] w-[24.5rem] shrink-0 flex-col gap-3 overflow-y-auto rounded-2xl border border-line bg-raised p-4">
       <header className="flex items-start gap-2">
