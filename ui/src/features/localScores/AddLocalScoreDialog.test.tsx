@@ -4,27 +4,15 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import { allowModalDialogs, mountForTest } from '../../lib/mount.test-support';
 import { AddLocalScoreButton } from './AddLocalScoreDialog';
-import type { LocalScoresPort } from './programPort';
+import { fakeLocalScores } from './fakeLocalScores.test-support';
 
-const unexpected = (call: string) => () => {
-  throw new Error(`unexpected ${call}`);
-};
-const port: LocalScoresPort = {
-  analyse: async () => ({ duration_ms: 61_000, bpm: 96 }),
-  save: unexpected('save'),
-  remove: unexpected('remove'),
-  updateIndex: unexpected('updateIndex'),
-  newId: unexpected('newId'),
-  nowIso: unexpected('nowIso'),
-  openEditor: unexpected('openEditor'),
-};
 
 let view: ReturnType<typeof mountForTest>;
 
 beforeEach(async () => {
   allowModalDialogs();
   view = mountForTest();
-  await view.render(<AddLocalScoreButton authorName="" onAdded={() => undefined} port={port} />);
+  await view.render(<AddLocalScoreButton authorName="" onAdded={() => undefined} port={fakeLocalScores().port} />);
 });
 
 afterEach(() => view.unmount());

@@ -1,50 +1,27 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 
 import type { Song } from '../../core/song';
 import type { LocalScoreRecord } from '../../lib/localIndex';
 import { allowModalDialogs, mountForTest } from '../../lib/mount.test-support';
 import { noticeStore } from '../../lib/notices';
+import { fakeLocalScores } from './fakeLocalScores.test-support';
 import { LocalScoreActions } from './LocalScoreActions';
-import type { LocalScoresPort } from './programPort';
 
-const record = (localId: string) => ({ localId, title: localId }) as LocalScoreRecord;
 const song = { songId: 'local:a', title: 'A' } as Song;
+const index = [{ localId: 'a' }, { localId: 'b' }] as LocalScoreRecord[];
 
 let view: ReturnType<typeof mountForTest>;
-let records: LocalScoreRecord[];
-let steps: string[];
-let removeFails: boolean;
-let indexWrites: boolean;
 
-const port: LocalScoresPort = {
-  analyse: async () => ({ duration_ms: 0, bpm: 120 }),
-  save: async () => ({ duration_ms: 0, bpm: 120 }),
-  remove: async (localId) => {
-    steps.push(`remove ${localId}`);
-    if (removeFails) throw new Error('文件删除失败');
-  },
-  updateIndex: (change) => {
-    if (!indexWrites) return false;
-    records = change(records);
-    return true;
-  },
-  newId: () => 'new',
-  nowIso: () => '',
-  openEditor: async (songId) => void steps.push(`edit ${songId}`),
-};
-
-beforeEach(async () => {
+async function mount(breaks: { removeFails?: boolean; indexWrites?: boolean } = {}) {
   allowModalDialogs();
-  records = [record('a'), record('b')];
-  steps = [];
-  removeFails = false;
-  indexWrites = true;
   noticeStore.set([]);
+  const fake = fakeLocalScores({ index, ...breaks });
   view = mountForTest();
-  await view.render(<LocalScoreActions song={song} port={port} onDeleting={() => steps.push('deleting')} onDeleted={() => steps.push('deleted')} />);
-});
+  await view.render(<LocalScoreActions song={song} port={fake.port} onDeleting={() => fake.calls.push('deleting')} onDeleted={() => fake.calls.push('deleted')} />);
+  return fake;
+}
 
 afterEach(() => view.unmount());
 
@@ -53,27 +30,29 @@ const press = (text: string, within = 'body') =>
 
 describe('the local score actions', () => {
   it('open the editor for the score', async () => {
+    const fake = await mount();
     await press('编辑');
-    expect(steps).toEqual(['edit local:a']);
+    expect(fake.calls).toEqual(['edit local:a']);
   });
 
   it('close the panel first, then delete the file and the record once confirmed', async () => {
+    const fake = await mount();
     await press('删除');
-    expect(steps).toEqual([]);
+    expect(fake.calls).toEqual([]);
     await press('删除', 'dialog');
-    expect(steps).toEqual(['deleting', 'remove a', 'deleted']);
-    expect(records.map((entry) => entry.localId)).toEqual(['b']);
+    expect(fake.calls).toEqual(['deleting', 'remove a', 'deleted']);
+    expect(fake.index().map((record) => record.localId)).toEqual(['b']);
     expect(document.querySelector('dialog')).toBeNull();
   });
 
   it.each([
-    ['the file cannot be deleted', () => (removeFails = true), '文件删除失败'],
-    ['the index cannot be written', () => (indexWrites = false), '删除失败'],
-  ])('keep the confirmation open and say so when %s', async (_case, breakIt, text) => {
-    breakIt();
+    ['the file cannot be deleted', { removeFails: true }, '文件删除失败'],
+    ['the index cannot be written', { indexWrites: false }, '删除失败'],
+  ])('keep the confirmation open and say so when %s', async (_case, breaks, text) => {
+    const fake = await mount(breaks);
     await press('删除');
     await press('删除', 'dialog');
-    expect(steps).not.toContain('deleted');
+    expect(fake.calls).not.toContain('deleted');
     expect(noticeStore.get().map((notice) => notice.text)).toEqual([text]);
     expect(document.querySelector('dialog')).not.toBeNull();
   });
