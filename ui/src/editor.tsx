@@ -18,7 +18,7 @@ import { loadSamples, sound, togglePlay } from './features/editor/playback';
 import { keyAction } from './features/editor/pressAction';
 import { Roll } from './features/editor/Roll';
 import { Toolbar } from './features/editor/Toolbar';
-import { Notices } from './features/notices/Notices';
+import { Notices } from './components/Notices';
 import { ThemeProvider } from './features/theme/ThemeContext';
 import { useStore } from './lib/store';
 import { installLogCapture } from './logs/clientLogs';

@@ -4,7 +4,7 @@
 // only the latest start plays.
 import type { PreviewNote } from '../bridge';
 import { noteName } from '../core/noteNames';
-import { planVoices, totalSec, type PlanSettings, type PreviewVoice } from '../features/preview/voicePlan';
+import { planVoices, totalSec, type PlanSettings, type PreviewVoice } from './voicePlan';
 import { VoiceEngine } from './engine';
 import type { PageAudio } from './pageAudio';
 import { SampleLoadError } from './samples';

@@ -1,9 +1,9 @@
 import { lazy, Suspense, useEffect, useSyncExternalStore, type ComponentType, type LazyExoticComponent } from 'react';
 
-import { LoginFallbackDialog } from '../features/account/LoginFallbackDialog';
-import { useAccount } from '../features/account/AccountContext';
-import { AlertDialog } from '../features/notices/AlertDialog';
-import { Notices } from '../features/notices/Notices';
+import { LoginFallbackDialog } from '../account/LoginFallbackDialog';
+import { useAccount } from '../account/AccountContext';
+import { AlertDialog } from '../components/AlertDialog';
+import { Notices } from '../components/Notices';
 import { useStore } from '../lib/store';
 import { HomePage } from '../pages/HomePage';
 import { UpdateProvider } from '../update/UpdateContext';

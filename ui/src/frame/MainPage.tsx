@@ -1,7 +1,7 @@
 import { StrictMode } from 'react';
 
-import { AccountProvider } from '../features/account/AccountContext';
-import { account } from '../features/account/deskAccount';
+import { AccountProvider } from '../account/AccountContext';
+import { account } from '../account/deskAccount';
 import { ThemeProvider } from '../features/theme/ThemeContext';
 import { Frame } from './Frame';
 

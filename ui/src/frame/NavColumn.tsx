@@ -1,4 +1,4 @@
-import { AccountButton } from '../features/account/AccountButton';
+import { AccountButton } from '../account/AccountButton';
 import { useStore } from '../lib/store';
 import { visiblePages } from './pages';
 import { choosePage, pageStore } from './pageSwitch';
@@ -27,7 +27,7 @@ export function NavColumn({ developer }: { developer: boolean }) {
         );
       })}
       <div className="mt-auto">
-        <AccountButton />
+        <AccountButton onOpenProfile={() => choosePage('settings')} />
       </div>
     </nav>
   );

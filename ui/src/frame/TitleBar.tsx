@@ -1,7 +1,7 @@
 import { Minus, Pin, PinOff, X } from 'lucide-react';
 import { useEffect, useState } from 'react';
 
-import { windowCall } from './windowCalls';
+import { windowCall } from '../lib/windowCalls';
 
 const barButton = 'grid h-8 w-9 place-items-center rounded-md text-muted transition-colors hover:bg-sunken hover:text-ink';
 

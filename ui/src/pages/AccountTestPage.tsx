@@ -2,8 +2,8 @@ import { useState } from 'react';
 
 import { Button } from '../components/Button';
 import { Card, PageHeading } from '../components/Card';
-import { useAccount } from '../features/account/AccountContext';
-import { loginWithAlert } from '../features/account/login';
+import { useAccount } from '../account/AccountContext';
+import { loginWithAlert } from '../account/login';
 import { deskRequest } from '../site/desk';
 
 interface ProbeResult {

@@ -1,9 +1,9 @@
 import { PenLine } from 'lucide-react';
 
 import { Button } from '../components/Button';
-import { Library } from '../features/library/Library';
+import { Library } from './Library';
 import { openScoreEditor } from '../features/localScores/scoreEditor';
-import { notify } from '../features/notices/notices';
+import { notify } from '../lib/notices';
 import { KeyGuideButton, PlayerSettingsButton } from '../features/player';
 
 // Open without an account: the local scores, their panel and the editor need none; the library

@@ -3,10 +3,10 @@ import { useState } from 'react';
 
 import { Button } from '../components/Button';
 import { Card, PageHeading } from '../components/Card';
-import { useAccount } from '../features/account/AccountContext';
-import { Identity } from '../features/account/Avatar';
-import { loginWithAlert } from '../features/account/login';
-import { notify } from '../features/notices/notices';
+import { useAccount } from '../account/AccountContext';
+import { Identity } from '../account/Avatar';
+import { loginWithAlert } from '../account/login';
+import { notify } from '../lib/notices';
 import { useTheme } from '../features/theme/ThemeContext';
 import type { Theme } from '../features/theme/theme';
 import { sendReport } from '../report/device';

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { Card, PageHeading } from '../components/Card';
 import { Segmented } from '../components/Segmented';
 import { Switch } from '../components/Switch';
-import { closeBubble, isBubbleOn, openBubble, storedSkin, switchBubble, type Skin } from '../features/bubble/bubbleOps';
+import { closeBubble, isBubbleOn, openBubble, storedSkin, switchBubble, type Skin } from '../lib/bubbleOps';
 import { writeKey } from '../lib/storage';
 
 const SKINS: Array<{ value: Skin; label: string }> = [

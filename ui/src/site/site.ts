@@ -77,6 +77,11 @@ export function siteRequest<T = unknown>(
   );
 }
 
+/** A main-site call as a feature takes it, so a test can hand the feature a fake site. */
+export type SiteCall = (method: string, path: string, body?: unknown) => Promise<SiteResponse<unknown>>;
+
+export const siteCall: SiteCall = (method, path, body) => siteRequest(method, path, body);
+
 /** Uploads text fields and files as one multipart form, always authenticated. */
 export function siteUpload<T = unknown>(
   path: string,

@@ -4,8 +4,8 @@ import { useEffect } from 'react';
 
 import { Button } from '../components/Button';
 import { Modal } from '../components/Modal';
-import { notify } from '../features/notices/notices';
-import { windowCall } from '../frame/windowCalls';
+import { notify } from '../lib/notices';
+import { windowCall } from '../lib/windowCalls';
 import { settings } from '../site/config';
 import { useUpdate } from './UpdateContext';
 

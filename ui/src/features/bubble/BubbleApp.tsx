@@ -3,8 +3,8 @@ import { useEffect, useMemo, useState } from 'react';
 import { invoke, listen, windowOp } from '../../bridge';
 import { useStore } from '../../lib/store';
 import { readKey } from '../../lib/storage';
-import { askLastStatus, hearStatus } from '../performance/status';
-import { isSkin, type Skin } from './bubbleOps';
+import { askLastStatus, hearStatus } from '../../lib/performanceStatus';
+import { isSkin, type Skin } from '../../lib/bubbleOps';
 import { createStatusView, statusText } from './statusView';
 
 const CROSS_FADE_MS = 300;

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import type { PerformanceStatus } from '../performance/status';
+import type { PerformanceStatus } from '../../lib/performanceStatus';
 import { formatLength } from '../../lib/duration';
 import { createStatusView, statusText } from './statusView';
 

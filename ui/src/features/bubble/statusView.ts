@@ -4,7 +4,7 @@
 // answers, unless an event has come first.
 import { formatLength } from '../../lib/duration';
 import { createStore, type Store } from '../../lib/store';
-import { LOADING_STATUS, type PerformanceStatus } from '../performance/status';
+import { LOADING_STATUS, type PerformanceStatus } from '../../lib/performanceStatus';
 
 export const SPEED_SHOWN_MS = 1800;
 export const CLOSE_AFTER_END_MS = 2200;

@@ -6,7 +6,7 @@ import { soundSegments } from '../../core/leadLine';
 import { contentEnd } from '../../core/score';
 import { playStartBeat, positionAt, shouldWrap, startedTransport, stoppedTransport, withTempo } from '../../core/transport';
 import { errorText } from '../../lib/errorText';
-import { notify } from '../notices/notices';
+import { notify } from '../../lib/notices';
 import { EditorSound } from './editorSound';
 import { editorStore, type EditorState, patch } from './editorState';
 

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { Bytes, EditorImport } from '../../bridge';
 import { createNoteIdSource } from '../../core/note';
 import { note, scoreOf } from '../../core/testNotes';
-import { LOCAL_SONGS_CHANGED, type LocalScoreRecord } from '../localScores/localIndex';
+import { LOCAL_SONGS_CHANGED, type LocalScoreRecord } from '../../lib/localIndex';
 import { INDEX_WRITE_FAILED, openLocalScore, saveScore, type ScoreStoreBridge } from './scoreStore';
 
 const RECORD: LocalScoreRecord = {

@@ -5,7 +5,7 @@ import type { NoteId } from '../../core/note';
 import { errorText } from '../../lib/errorText';
 import { type EditorScore, emptyScore, notesFromSeconds, notesToSeconds } from '../../core/score';
 import { openedBpm, openedTitle } from '../../core/scoreFiles';
-import { LOCAL_SONGS_CHANGED, type LocalScoreRecord } from '../localScores/localIndex';
+import { LOCAL_SONGS_CHANGED, type LocalScoreRecord } from '../../lib/localIndex';
 
 export interface ScoreStoreBridge {
   readLocal(localId: string): Promise<Bytes>;

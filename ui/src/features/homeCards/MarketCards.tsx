@@ -7,7 +7,7 @@ import { Segmented } from '../../components/Segmented';
 import { useStore } from '../../lib/store';
 import { settings } from '../../site/config';
 import { openWebAddress } from '../../system';
-import { notify } from '../notices/notices';
+import { notify } from '../../lib/notices';
 import { formatThousands } from './format';
 import { crafting, weeklyFair, type Station } from './homeData';
 import { MarketPicture } from './MarketPicture';

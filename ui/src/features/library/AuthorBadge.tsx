@@ -1,6 +1,6 @@
 import { useState } from 'react';
 
-import { avatarUrl } from '../account/Avatar';
+import { avatarUrl } from '../../account/Avatar';
 
 /** An avatar, or the name's first character ("?" without a name) when there is none. */
 export function Initial({ name, avatar, size = 20 }: { name: string; avatar?: string; size?: number }) {

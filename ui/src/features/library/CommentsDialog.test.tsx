@@ -1,25 +1,23 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import { allowModalDialogs } from '../../lib/mount.test-support';
 import { createStore } from '../../lib/store';
-import type { SiteResponse } from '../../site/site';
-import type { Account, AccountState } from '../account/account';
-import { AccountProvider } from '../account/AccountContext';
+import type { SiteCall } from '../../site/site';
+import type { Account, AccountState } from '../../account/account';
+import { AccountProvider } from '../../account/AccountContext';
 import { CommentsDialog } from './CommentsDialog';
-import type { Song } from './song';
+import type { Song } from '../../core/song';
 
 const calls: Array<{ method: string; path: string; body: unknown }> = [];
 let reply: (method: string, path: string) => unknown = () => ({});
 
-vi.mock('../../site/site', () => ({
-  siteRequest: async (method: string, path: string, body: unknown) => {
-    calls.push({ method, path, body });
-    return { status: 200, ok: true, text: '', json: reply(method, path) } satisfies SiteResponse<unknown>;
-  },
-}));
+const site: SiteCall = async (method, path, body) => {
+  calls.push({ method, path, body });
+  return { status: 200, ok: true, text: '', json: reply(method, path) };
+};
 
 const comment = (id: number, userId: string, extra: Record<string, unknown> = {}) => ({
   id, user_id: userId, userNickname: `n${id}`, created_at: '2026-01-01T00:00:00Z', status: 'active', content: `c${id}`, parentId: null, replies: [], replyCount: 0, ...extra,
@@ -44,7 +42,7 @@ beforeEach(() => {
   return act(async () =>
     root.render(
       <AccountProvider account={{ store } as unknown as Account}>
-        <CommentsDialog song={song} onClose={() => undefined} onCommentCount={(delta) => counts.push(delta)} />
+        <CommentsDialog site={site} song={song} onClose={() => undefined} onCommentCount={(delta) => counts.push(delta)} />
       </AccountProvider>,
     ),
   );

@@ -7,15 +7,13 @@ import { FIELD } from '../../components/field';
 import { Modal } from '../../components/Modal';
 import { errorText } from '../../lib/errorText';
 import { cutCodePoints } from '../../logs/redact';
-import { siteRequest } from '../../site/site';
-import { useAccount } from '../account/AccountContext';
-import { notify } from '../notices/notices';
+import { siteCall, type SiteCall } from '../../site/site';
+import { useAccount } from '../../account/AccountContext';
+import { notify } from '../../lib/notices';
 import { Initial } from './AuthorBadge';
-import { CommentFailure, deleteComment, fetchComments, MAX_COMMENT_CHARS, COMMENT_PAGE_SIZE, sendComment, withComment, type Comment, type SiteCall } from './comments';
+import { CommentFailure, deleteComment, fetchComments, MAX_COMMENT_CHARS, COMMENT_PAGE_SIZE, sendComment, withComment, type Comment } from './comments';
 import { formatAge } from './format';
-import type { Song } from './song';
-
-const site: SiteCall = (method, path, body) => siteRequest(method, path, body);
+import type { Song } from '../../core/song';
 
 function showFailure(error: unknown, fallback: string) {
   notify(error instanceof CommentFailure ? error.kind : 'error', errorText(error, fallback));
@@ -61,7 +59,7 @@ function CommentLine({ comment, ownId, onReply, onDelete }: CommentLineProps) {
   );
 }
 
-function DeleteConfirm({ comment, onCancel, onDone }: { comment: Comment; onCancel: () => void; onDone: () => void }) {
+function DeleteConfirm({ site, comment, onCancel, onDone }: { site: SiteCall; comment: Comment; onCancel: () => void; onDone: () => void }) {
   const [deleting, setDeleting] = useState(false);
   const confirm = async () => {
     if (deleting) return;
@@ -91,7 +89,15 @@ function DeleteConfirm({ comment, onCancel, onDone }: { comment: Comment; onCanc
   );
 }
 
-export function CommentsDialog({ song, onClose, onCommentCount }: { song: Song; onClose: () => void; onCommentCount: (delta: number) => void }) {
+interface CommentsDialogProps {
+  song: Song;
+  onClose: () => void;
+  onCommentCount: (delta: number) => void;
+  /** Where the comments are read and written: the main site, or a test's fake. */
+  site?: SiteCall;
+}
+
+export function CommentsDialog({ song, onClose, onCommentCount, site = siteCall }: CommentsDialogProps) {
   const account = useAccount();
   const ownId = account.state.user?.ssid !== undefined ? String(account.state.user.ssid) : '';
   const [list, setList] = useState<Comment[]>([]);
@@ -124,7 +130,7 @@ export function CommentsDialog({ song, onClose, onCommentCount }: { song: Song; 
         if (round === loadRound.current) setLoading(false);
       }
     },
-    [song.songId],
+    [site, song.songId],
   );
 
   useEffect(() => {
@@ -238,7 +244,7 @@ export function CommentsDialog({ song, onClose, onCommentCount }: { song: Song; 
           </Button>
         </div>
       </div>
-      {deleting && <DeleteConfirm comment={deleting} onCancel={() => setDeleting(null)} onDone={() => afterDelete(deleting)} />}
+      {deleting && <DeleteConfirm site={site} comment={deleting} onCancel={() => setDeleting(null)} onDone={() => afterDelete(deleting)} />}
     </Modal>
   );
 }

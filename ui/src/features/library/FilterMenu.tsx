@@ -1,8 +1,8 @@
 import { Check, ChevronDown } from 'lucide-react';
 import { useId, useRef, type ReactNode } from 'react';
 
-import type { Difficulty } from './song';
-import { DIFFICULTIES, SORT_ORDERS, type SortOrder } from './songRules';
+import type { Difficulty } from '../../core/song';
+import { DIFFICULTIES, SORT_ORDERS, type SortOrder } from '../../core/songRules';
 
 function Choice({ on, label, onClick }: { on: boolean; label: string; onClick: () => void }) {
   return (

@@ -2,8 +2,8 @@
 import { LoaderCircle } from 'lucide-react';
 
 import { Button } from '../../components/Button';
-import { useAccount } from '../account/AccountContext';
-import { loginWithAlert } from '../account/login';
+import { useAccount } from '../../account/AccountContext';
+import { loginWithAlert } from '../../account/login';
 
 export function LoginPrompt({ text, action }: { text: string; action: string }) {
   const account = useAccount();

@@ -4,8 +4,8 @@ import type { ReactNode } from 'react';
 import { Initial } from './AuthorBadge';
 import { Cover } from './Cover';
 import { formatLength } from '../../lib/duration';
-import type { Song } from './song';
-import { difficultyLabel, statusLabel } from './songRules';
+import type { Song } from '../../core/song';
+import { difficultyLabel, statusLabel } from '../../core/songRules';
 
 export interface SongRowProps {
   song: Song;

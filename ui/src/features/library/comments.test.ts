@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
-import type { SiteResponse } from '../../site/site';
-import { commentBody, deleteComment, readComment, sendComment, withComment, type Comment, type SiteCall } from './comments';
+import type { SiteCall, SiteResponse } from '../../site/site';
+import { commentBody, deleteComment, readComment, sendComment, withComment, type Comment } from './comments';
 
 const answer = (status: number, json: unknown): SiteResponse<unknown> => ({ status, ok: status >= 200 && status < 300, json, text: '' });
 const comment = (id: string, parentId: string | null, extra: Partial<Comment> = {}): Comment => ({

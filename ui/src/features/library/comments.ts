@@ -2,7 +2,7 @@
 // dialog shows for each failure, and the list updates after a send.
 import { isObject, isOk, isOkStatus } from '../../site/envelope';
 import { commentErrorText } from '../../site/errors';
-import type { SiteResponse } from '../../site/site';
+import type { SiteCall, SiteResponse } from '../../site/site';
 
 export type CommentStatus = 'active' | 'pending' | 'manual_review';
 
@@ -25,8 +25,6 @@ export const COMMENT_PAGE_SIZE = 10;
 export const REPLY_PAGE_SIZE = 50;
 export const MAX_COMMENT_CHARS = 500;
 export const NETWORK_FAILED = '网络异常，请稍后重试';
-
-export type SiteCall = (method: string, path: string, body?: unknown) => Promise<SiteResponse<unknown>>;
 
 /** A failure with how it is shown: a warning or an error notice. */
 export class CommentFailure extends Error {

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 
 import { createPagedLoader } from '../../lib/pagedLoader';
 import type { SiteResponse } from '../../site/site';
-import type { Song } from './song';
+import type { Song } from '../../core/song';
 import { applyQuery, favoritesAfterPage, fetchSongPage, filterLocal, listPath, type ListFilter } from './songList';
 
 const base: ListFilter = { tab: 'all', localView: 'local', sort: null, difficulties: [], officialOnly: false, query: '' };

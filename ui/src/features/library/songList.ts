@@ -4,8 +4,8 @@ import { cutCodePoints } from '../../logs/redact';
 import { isObject, isOk } from '../../site/envelope';
 import { siteErrorText } from '../../site/errors';
 import type { SiteResponse } from '../../site/site';
-import type { Difficulty, Song } from './song';
-import { readSong, type SortOrder } from './songRules';
+import type { Difficulty, Song } from '../../core/song';
+import { readSong, type SortOrder } from '../../core/songRules';
 
 export type LibraryTab = 'all' | 'favorites' | 'local' | 'wishes';
 /** The "本地曲谱" tab shows the local scores or the player's own uploads. */

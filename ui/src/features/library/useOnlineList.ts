@@ -4,14 +4,12 @@ import { useEffect, useMemo } from 'react';
 
 import { createPagedLoader, type PagedState } from '../../lib/pagedLoader';
 import { useStore } from '../../lib/store';
-import { siteRequest } from '../../site/site';
+import type { SiteCall } from '../../site/site';
 import { favoriteIds } from './libraryState';
-import type { Song } from './song';
+import type { Song } from '../../core/song';
 import { favoritesAfterPage, fetchSongPage, type ListFilter } from './songList';
 
-const getSite = (path: string) => siteRequest('GET', path);
-
-export function useOnlineList(filter: ListFilter | null, nickname: string) {
+export function useOnlineList(filter: ListFilter | null, nickname: string, site: SiteCall) {
   const loader = useMemo(
     () =>
       createPagedLoader<Song>({
@@ -29,9 +27,9 @@ export function useOnlineList(filter: ListFilter | null, nickname: string) {
       loader.clear();
       return;
     }
-    loader.reset((page) => fetchSongPage(getSite, filter, page, nickname));
+    loader.reset((page) => fetchSongPage((path) => site('GET', path), filter, page, nickname));
     // The key stands for the filter's content; a new object with the same content is no change.
-  }, [key, nickname, loader]);
+  }, [key, nickname, loader, site]);
 
   const state: PagedState<Song> = useStore(loader.store);
   /** Replaces fields of a listed song (after a like, a favourite or a comment). */

@@ -1,24 +1,18 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import { allowModalDialogs, mountForTest } from '../../lib/mount.test-support';
 import { AddLocalScoreButton } from './AddLocalScoreDialog';
+import { fakeLocalScores } from './fakeLocalScores.test-support';
 
-vi.mock('../../bridge', async (original) => ({
-  ...(await original<typeof import('../../bridge')>()),
-  invoke: async (command: string) => {
-    if (command === 'harmonica_analyze_midi') return { duration_ms: 61_000, bpm: 96 };
-    throw new Error(`unexpected ${command}`);
-  },
-}));
 
 let view: ReturnType<typeof mountForTest>;
 
 beforeEach(async () => {
   allowModalDialogs();
   view = mountForTest();
-  await view.render(<AddLocalScoreButton authorName="" onAdded={() => undefined} />);
+  await view.render(<AddLocalScoreButton authorName="" onAdded={() => undefined} port={fakeLocalScores().port} />);
 });
 
 afterEach(() => view.unmount());

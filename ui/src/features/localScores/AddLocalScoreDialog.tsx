@@ -1,31 +1,30 @@
 import { FileMusic, Plus } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 
-import { invoke, type MidiAnalysis } from '../../bridge';
+import type { MidiAnalysis } from '../../bridge';
 import { Button } from '../../components/Button';
 import { FIELD } from '../../components/field';
 import { Modal } from '../../components/Modal';
 import { isMidiFileName, titleFromFileName } from '../../core/scoreFiles';
 import { errorText } from '../../lib/errorText';
 import { formatLength } from '../../lib/duration';
-import { notify } from '../notices/notices';
-import { updateLocalIndex } from './localIndex';
-import { addLocalScore, type LocalSavePort } from './localAdd';
-
-const port: LocalSavePort = {
-  save: (localId, bytes) => invoke('harmonica_save_local_midi', { localId, bytes }),
-  remove: (localId) => invoke('harmonica_delete_local_midi', { localId }),
-  updateIndex: updateLocalIndex,
-  newId: () => crypto.randomUUID(),
-  nowIso: () => new Date().toISOString(),
-};
+import { notify } from '../../lib/notices';
+import { addLocalScore } from './localAdd';
+import { programLocalScores, type LocalScoresPort } from './programPort';
 
 type Chosen =
   | { phase: 'analysing'; fileName: string }
   | { phase: 'ready'; fileName: string; bytes: number[]; analysis: MidiAnalysis }
   | { phase: 'failed'; fileName: string; error: string };
 
-function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: string | null; onClose: () => void; onAdded: () => void }) {
+interface AddLocalScoreProps {
+  /** Null without an account. */
+  authorName: string | null;
+  onAdded: () => void;
+  port?: LocalScoresPort;
+}
+
+function AddLocalScoreDialog({ authorName, onClose, onAdded, port }: Required<AddLocalScoreProps> & { onClose: () => void }) {
   const [chosen, setChosen] = useState<Chosen | null>(null);
   const [title, setTitle] = useState('');
   const [error, setError] = useState('');
@@ -47,7 +46,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
     setChosen({ phase: 'analysing', fileName: file.name });
     try {
       const bytes = Array.from(new Uint8Array(await file.arrayBuffer()));
-      const analysis = await invoke('harmonica_analyze_midi', { bytes });
+      const analysis = await port.analyse(bytes);
       if (mine !== choice.current) return;
       setChosen({ phase: 'ready', fileName: file.name, bytes, analysis });
       setTitle(titleFromFileName(file.name));
@@ -150,8 +149,8 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
   );
 }
 
-/** "添加" and its dialog. `authorName` is null without an account. */
-export function AddLocalScoreButton({ authorName, onAdded }: { authorName: string | null; onAdded: () => void }) {
+/** "添加" and its dialog. */
+export function AddLocalScoreButton({ authorName, onAdded, port = programLocalScores }: AddLocalScoreProps) {
   const [open, setOpen] = useState(false);
   return (
     <>
@@ -159,7 +158,7 @@ export function AddLocalScoreButton({ authorName, onAdded }: { authorName: strin
         <Plus size={15} aria-hidden />
         添加
       </Button>
-      {open && <AddLocalScoreDialog authorName={authorName} onClose={() => setOpen(false)} onAdded={onAdded} />}
+      {open && <AddLocalScoreDialog authorName={authorName} onClose={() => setOpen(false)} onAdded={onAdded} port={port} />}
     </>
   );
 }

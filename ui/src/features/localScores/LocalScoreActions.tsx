@@ -1,20 +1,28 @@
 import { Pencil, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 
-import { invoke } from '../../bridge';
 import { Button } from '../../components/Button';
 import { Modal } from '../../components/Modal';
 import { errorText } from '../../lib/errorText';
-import { localIdOf, type Song } from '../library/song';
-import { notify } from '../notices/notices';
-import { updateLocalIndex } from './localIndex';
-import { openScoreEditor } from './scoreEditor';
+import { localIdOf, type Song } from '../../core/song';
+import { notify } from '../../lib/notices';
+import { programLocalScores, type LocalScoresPort } from './programPort';
 
 /**
  * The local score's "编辑" and "删除". Deleting first lets the page close the song's panel, which
  * stops its preview and performance, then removes the file and the record.
  */
-export function LocalScoreActions({ song, onDeleting, onDeleted }: { song: Song; onDeleting: () => void; onDeleted: () => void }) {
+export function LocalScoreActions({
+  song,
+  onDeleting,
+  onDeleted,
+  port = programLocalScores,
+}: {
+  song: Song;
+  onDeleting: () => void;
+  onDeleted: () => void;
+  port?: LocalScoresPort;
+}) {
   const [confirming, setConfirming] = useState(false);
   const [deleting, setDeleting] = useState(false);
 
@@ -24,8 +32,8 @@ export function LocalScoreActions({ song, onDeleting, onDeleted }: { song: Song;
     onDeleting();
     try {
       const localId = localIdOf(song.songId);
-      await invoke('harmonica_delete_local_midi', { localId });
-      if (!updateLocalIndex((records) => records.filter((record) => record.localId !== localId))) throw new Error('删除失败');
+      await port.remove(localId);
+      if (!port.updateIndex((records) => records.filter((record) => record.localId !== localId))) throw new Error('删除失败');
       setConfirming(false);
       onDeleted();
     } catch (error) {
@@ -40,7 +48,7 @@ export function LocalScoreActions({ song, onDeleting, onDeleted }: { song: Song;
       <button
         type="button"
         title="编辑"
-        onClick={() => openScoreEditor(song.songId).catch((error: Error) => notify('error', error.message))}
+        onClick={() => port.openEditor(song.songId).catch((error: Error) => notify('error', error.message))}
         className="grid size-8 place-items-center rounded-lg text-muted transition-colors hover:bg-sunken hover:text-ink"
       >
         <Pencil size={14} aria-hidden />

@@ -1,28 +1,12 @@
 import { describe, expect, it } from 'vitest';
 
-import type { LocalScoreRecord } from './localIndex';
+import type { LocalScoreRecord } from '../../lib/localIndex';
 import { isMidiFileName, titleFromFileName } from '../../core/scoreFiles';
-import { addLocalScore, type LocalSavePort } from './localAdd';
+import { fakeLocalScores } from './fakeLocalScores.test-support';
+import { addLocalScore } from './localAdd';
 
-function harness({ indexWrites = true, saveFails = false } = {}) {
-  let index: LocalScoreRecord[] = [{ localId: 'old', title: 'Old' } as LocalScoreRecord];
-  const removed: string[] = [];
-  const port: LocalSavePort = {
-    save: async () => {
-      if (saveFails) throw new Error('MIDI 文件没有可识别的音符');
-      return { duration_ms: 61_000, bpm: 96 };
-    },
-    remove: async (localId) => void removed.push(localId),
-    updateIndex: (change) => {
-      if (!indexWrites) return false;
-      index = change(index);
-      return true;
-    },
-    newId: () => 'new-id',
-    nowIso: () => '2026-03-31T12:00:00.000Z',
-  };
-  return { port, removed, index: () => index };
-}
+const harness = (breaks: { indexWrites?: boolean; saveFails?: boolean } = {}) =>
+  fakeLocalScores({ index: [{ localId: 'old', title: 'Old' } as LocalScoreRecord], ...breaks });
 
 const score = { bytes: [0x4d], fileName: 'Song.MIDI', title: '  ', authorName: 'Me' };
 
@@ -52,13 +36,13 @@ describe('adding a local score', () => {
   it('deletes the saved file again when the index cannot be written', async () => {
     const run = harness({ indexWrites: false });
     await expect(addLocalScore(run.port, score)).rejects.toThrow('添加本地曲谱失败');
-    expect(run.removed).toEqual(['new-id']);
+    expect(run.calls).toEqual(['remove new-id']);
   });
 
   it('shows the save error and touches nothing', async () => {
     const run = harness({ saveFails: true });
     await expect(addLocalScore(run.port, score)).rejects.toThrow('MIDI 文件没有可识别的音符');
     expect(run.index()).toHaveLength(1);
-    expect(run.removed).toEqual([]);
+    expect(run.calls).toEqual([]);
   });
 });

@@ -3,7 +3,7 @@
 import type { MidiAnalysis } from '../../bridge';
 import { titleFromFileName } from '../../core/scoreFiles';
 import { errorText } from '../../lib/errorText';
-import { updateLocalIndex, type LocalScoreRecord } from './localIndex';
+import { updateLocalIndex, type LocalScoreRecord } from '../../lib/localIndex';
 
 export interface LocalSavePort {
   save(localId: string, bytes: number[]): Promise<MidiAnalysis>;

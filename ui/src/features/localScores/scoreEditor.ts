@@ -1,7 +1,7 @@
 // Opening the score editor window: empty for a new score, or for one local score.
 import { invoke } from '../../bridge';
 import { errorText } from '../../lib/errorText';
-import { isLocalSongId, localIdOf } from '../library/song';
+import { isLocalSongId, localIdOf } from '../../core/song';
 
 const OPEN_FAILED = '打不开制作窗口';
 

@@ -2,8 +2,8 @@
 import { useCallback, useEffect, useState } from 'react';
 
 import { listen } from '../../bridge';
-import type { Song } from '../library/song';
-import { localSongs, LOCAL_SONGS_CHANGED } from './localIndex';
+import type { Song } from '../../core/song';
+import { localSongs, LOCAL_SONGS_CHANGED } from '../../lib/localIndex';
 
 export function useLocalSongs(): { songs: Song[]; reload: () => void } {
   const [songs, setSongs] = useState<Song[]>(() => localSongs());

@@ -2,7 +2,7 @@
 import { useEffect, useState } from 'react';
 import { Button } from '../../components/Button';
 import { Modal } from '../../components/Modal';
-import { HOTKEY_IDS, loadShortcuts, subscribeShortcuts, type HotkeyId } from '../performance/shortcuts';
+import { HOTKEY_IDS, loadShortcuts, subscribeShortcuts, type HotkeyId } from './performance/shortcuts';
 
 const DUTIES: Record<HotkeyId, string> = {
   play: '开始演奏。演奏中再按可暂停，暂停时再按继续。',

@@ -6,8 +6,8 @@ import { Button } from '../../components/Button';
 import { Modal } from '../../components/Modal';
 import { Switch } from '../../components/Switch';
 import { onPageKey } from '../../lib/pageKeys';
-import { bubbleSwitched } from '../performance/performance';
-import { isActive, readStoredStatus } from '../performance/status';
+import { bubbleSwitched } from './performance/performance';
+import { isActive, readStoredStatus } from '../../lib/performanceStatus';
 import {
   assignmentError,
   DEFAULT_SHORTCUTS,
@@ -22,7 +22,7 @@ import {
   subscribeShortcuts,
   writeAnyKeyPause,
   type HotkeyId,
-} from '../performance/shortcuts';
+} from './performance/shortcuts';
 import { useShortcuts } from './KeyGuide';
 
 function SwitchSection({ title, label, note, on, onChange }: { title: string; label: string; note: string; on: boolean; onChange: (on: boolean) => void }) {

@@ -2,12 +2,12 @@
 import { Pause, Play, Square } from 'lucide-react';
 import { Button } from '../../components/Button';
 import { useStore } from '../../lib/store';
-import type { Song } from '../library/song';
-import { notify } from '../notices/notices';
+import type { Song } from '../../core/song';
+import { notify } from '../../lib/notices';
 import { errorText } from '../../lib/errorText';
-import { writePrefs, type SongPrefs } from '../performance/songPrefs';
-import { player, previewStore, seekPreview, togglePause, togglePreview } from '../preview/previewController';
-import { computeRange, rangeError, rangeText, snapToBeat } from '../preview/range';
+import { writePrefs, type SongPrefs } from '../../lib/songPrefs';
+import { player, previewStore, seekPreview, togglePause, togglePreview } from './previewController';
+import { computeRange, rangeError, rangeText, snapToBeat } from '../../core/range';
 
 export function startPreviewOf(song: Song): void {
   togglePreview(song).catch((reason) => notify('error', errorText(reason, '试听失败')));

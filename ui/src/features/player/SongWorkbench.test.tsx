@@ -3,10 +3,10 @@ import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { allowModalDialogs, mountForTest } from '../../lib/mount.test-support';
-import type { Song } from '../library/song';
+import type { Song } from '../../core/song';
 import { SongWorkbench } from './SongWorkbench';
 
-vi.mock('../scoreView/ScoreView', () => ({ ScoreView: () => null }));
+vi.mock('./scoreView/ScoreView', () => ({ ScoreView: () => null }));
 vi.mock('../../audio/pageAudio', () => ({
   pageAudio: { context: () => ({}), output: () => ({}), resume: async () => undefined, load: async () => undefined, buffer: () => undefined, close: () => undefined },
   tapPageAudio: () => undefined,

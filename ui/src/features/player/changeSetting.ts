@@ -1,12 +1,12 @@
 // Changing one song's settings from the panel: stored first, then taken by a running preview
 // (live for speed, transposition and fold; a restart for melody and bass) and by a running
 // performance (its speed).
-import type { Song } from '../library/song';
+import type { Song } from '../../core/song';
 import { errorText } from '../../lib/errorText';
-import { sendPlaySpeed } from '../performance/performance';
-import { effectiveSpeed, speedCeiling, writePrefs, type SongPrefsPatch } from '../performance/songPrefs';
-import { changePreviewLive, restartPreview } from '../preview/previewController';
-import { notify } from '../notices/notices';
+import { sendPlaySpeed } from './performance/performance';
+import { effectiveSpeed, speedCeiling, writePrefs, type SongPrefsPatch } from '../../lib/songPrefs';
+import { changePreviewLive, restartPreview } from './previewController';
+import { notify } from '../../lib/notices';
 
 export function changeSetting(song: Song, patch: SongPrefsPatch): void {
   const limited = patch.speed === undefined ? patch : { ...patch, speed: Math.min(patch.speed, speedCeiling(song.bpm)) };

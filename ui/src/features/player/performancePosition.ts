@@ -1,7 +1,7 @@
 // Where a running performance stands in score seconds, from its last status and speed: the
 // reported elapsed time (plus the in point when a range is played), advancing with real time
 // times the play speed while it plays.
-import type { PerformanceStatus } from '../performance/status';
+import type { PerformanceStatus } from '../../lib/performanceStatus';
 
 export interface PerformanceClock {
   phase: PerformanceStatus['phase'];

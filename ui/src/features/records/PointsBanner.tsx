@@ -4,7 +4,7 @@ import { Coins } from 'lucide-react';
 import { useStore } from '../../lib/store';
 import { settings } from '../../site/config';
 import { openWebAddress } from '../../system';
-import { notify } from '../notices/notices';
+import { notify } from '../../lib/notices';
 import { bannerText, pointsStore } from './points';
 
 export function PointsBanner() {

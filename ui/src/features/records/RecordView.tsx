@@ -1,6 +1,6 @@
 // A fetched game record: header, rank, radar, stat blocks and recent battles.
 import { isObject } from '../../site/envelope';
-import { avatarUrl } from '../account/Avatar';
+import { avatarUrl } from '../../account/Avatar';
 import { formatAsset, parseAsset, statText, sumAssets } from './numbers';
 import { Radar } from './Radar';
 import { modeLabel, rankIcon, rankOf, type Mode } from './ranks';

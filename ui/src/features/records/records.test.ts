@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
 import { settings } from '../../site/config';
-import { avatarUrl } from '../account/Avatar';
+import { avatarUrl } from '../../account/Avatar';
 import { formatAsset, parseAsset, radarShare, sumAssets } from './numbers';
 import { bannerText } from './points';
 import { rankIcon, rankOf, type Mode } from './ranks';

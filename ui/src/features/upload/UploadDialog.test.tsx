@@ -3,11 +3,11 @@ import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { allowModalDialogs, mountForTest } from '../../lib/mount.test-support';
-import { fakeDesk, fakeProgram, tokenAnswer, type FakeProgram } from '../../site/fakes.test-support';
-import type { LocalScoreRecord } from '../localScores/localIndex';
-import { noticeStore } from '../notices/notices';
+import type { LocalScoreRecord } from '../../lib/localIndex';
+import { noticeStore } from '../../lib/notices';
 import { UploadDialog } from './UploadDialog';
 import { MAX_MIDI_BYTES } from './uploadRules';
+import type { UploadPort } from './uploadPort';
 
 const RECORD: LocalScoreRecord = {
   localId: 'abc',
@@ -23,21 +23,25 @@ const RECORD: LocalScoreRecord = {
 describe('upload dialog', () => {
   let container: HTMLDivElement;
   let view: ReturnType<typeof mountForTest>;
-  let program: FakeProgram;
   let exported: number[];
   const exports: unknown[] = [];
+  const sent: Array<Parameters<UploadPort['send']>> = [];
+  const port: UploadPort = {
+    readMidi: async () => [0x4d, 0x54, 0x68, 0x64],
+    exportMidi: async (localId, options) => {
+      exports.push({ localId, ...options });
+      return exported;
+    },
+    send: async (...form) => {
+      sent.push(form);
+      return { status: 200, ok: true, text: '', json: { success: false, data: { uploadId: 'u1' } } };
+    },
+  };
 
   beforeEach(() => {
     allowModalDialogs();
     exports.length = 0;
-    program = fakeProgram('desk-1', () => ({ status: 200, body: '{"success":false,"data":{"uploadId":"u1"}}' }));
-    fakeDesk(() => tokenAnswer('site-1'));
-    const siteInvoke = program.invoke;
-    window.__korrin!.invoke = async (cmd: string, args: unknown) => {
-      if (cmd === 'harmonica_read_local_midi') return [0x4d, 0x54, 0x68, 0x64];
-      if (cmd === 'harmonica_export_processed_midi') return exports.push(args) && exported;
-      return siteInvoke(cmd, args);
-    };
+    sent.length = 0;
     noticeStore.set([]);
     view = mountForTest();
     container = view.container;
@@ -45,12 +49,10 @@ describe('upload dialog', () => {
 
   afterEach(() => {
     view.unmount();
-    vi.unstubAllGlobals();
-    delete window.__korrin;
   });
 
   async function open(onClose = () => undefined) {
-    await view.render(<UploadDialog open onClose={onClose} record={RECORD} bassFilterBelow={48} />);
+    await view.render(<UploadDialog open onClose={onClose} record={RECORD} bassFilterBelow={48} port={port} />);
   }
   const press = (text: string) =>
     act(async () => [...container.querySelectorAll('button')].find((b) => b.textContent?.trim() === text)!.click());
@@ -62,7 +64,7 @@ describe('upload dialog', () => {
     expect(container.textContent).toContain('（当前：C3 以下）');
     await press('上传');
     expect(noticeStore.get().map((n) => n.text)).toEqual(['MIDI 不能超过 2MB']);
-    expect(program.invoke.mock.calls.some(([cmd]) => cmd === 'site_http_multipart')).toBe(false);
+    expect(sent).toEqual([]);
   });
 
   it('sends the melody-extracted MIDI with the fields, tags and a cover typed by its name', async () => {
@@ -84,12 +86,14 @@ describe('upload dialog', () => {
     await press('上传');
     await vi.waitFor(() => expect(onClose).toHaveBeenCalled());
     expect(exports).toEqual([{ localId: 'abc', melodyExtract: true, bassFilterBelow: 48 }]);
-    const sent = program.invoke.mock.calls.find(([cmd]) => cmd === 'site_http_multipart')![1];
-    expect(sent.fields).toEqual([
+    expect(sent).toHaveLength(1);
+    const [path, fields, files] = sent[0];
+    expect(path).toBe('/api/harmonica/upload');
+    expect(fields).toEqual([
       { name: 'title', value: '小星星' },
       { name: 'tags', value: '儿歌,入门' },
     ]);
-    expect(sent.files).toEqual([
+    expect(files.map((file) => ({ ...file, data: Array.from(file.data) }))).toEqual([
       { field: 'file', filename: 'star.mid', mime: 'audio/midi', data: [1, 2, 3] },
       { field: 'cover', filename: 'photo.PNG', mime: 'image/png', data: [9, 9] },
     ]);

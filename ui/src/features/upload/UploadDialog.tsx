@@ -2,18 +2,18 @@
 import { X } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 
-import { invoke, type Bytes } from '../../bridge';
+import type { Bytes } from '../../bridge';
 import { Button } from '../../components/Button';
 import { FIELD } from '../../components/field';
 import { Modal } from '../../components/Modal';
 import { Switch } from '../../components/Switch';
 import { errorText } from '../../lib/errorText';
 import { siteErrorText } from '../../site/errors';
-import { siteUpload, type UploadFile } from '../../site/site';
+import type { UploadFile } from '../../site/site';
 import { formatLength } from '../../lib/duration';
-import type { LocalScoreRecord } from '../localScores/localIndex';
-import { notify } from '../notices/notices';
-import { noteName } from '../preview/pitch';
+import type { LocalScoreRecord } from '../../lib/localIndex';
+import { notify } from '../../lib/notices';
+import { noteName } from '../../core/pitch';
 import {
   addTags,
   checkCover,
@@ -26,6 +26,7 @@ import {
   uploadAccepted,
   uploadFields,
 } from './uploadRules';
+import { siteUploadPort, type UploadPort } from './uploadPort';
 
 type Read = { kind: 'reading' } | { kind: 'ready'; bytes: Bytes } | { kind: 'failed'; message: string };
 
@@ -35,9 +36,10 @@ export interface UploadDialogProps {
   record: LocalScoreRecord;
   /** The saved bass filter (a MIDI note) or null. */
   bassFilterBelow: number | null;
+  port?: UploadPort;
 }
 
-export function UploadDialog({ open, onClose, record, bassFilterBelow }: UploadDialogProps) {
+export function UploadDialog({ open, onClose, record, bassFilterBelow, port = siteUploadPort }: UploadDialogProps) {
   const [read, setRead] = useState<Read>({ kind: 'reading' });
   const [title, setTitle] = useState(record.title);
   const [description, setDescription] = useState('');
@@ -60,14 +62,14 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow }: UploadD
     setTags([]);
     setTagText('');
     setCover(null);
-    invoke('harmonica_read_local_midi', { localId: record.localId }).then(
+    port.readMidi(record.localId).then(
       (bytes) => live && setRead(bytes.length > MAX_MIDI_BYTES ? { kind: 'failed', message: 'MIDI 不能超过 2MB' } : { kind: 'ready', bytes }),
       () => live && setRead({ kind: 'failed', message: '读取本地曲谱失败' }),
     );
     return () => {
       live = false;
     };
-  }, [open, record]);
+  }, [open, record, port]);
 
   const commitTag = (): string[] => {
     if (!tagText.trim()) return tags;
@@ -102,15 +104,11 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow }: UploadD
     running.current = true;
     setSending(true);
     try {
-      const midi = await invoke('harmonica_export_processed_midi', {
-        localId: record.localId,
-        melodyExtract: true,
-        bassFilterBelow,
-      });
+      const midi = await port.exportMidi(record.localId, { melodyExtract: true, bassFilterBelow });
       if (midi.length > MAX_MIDI_BYTES) throw new Error('MIDI 不能超过 2MB');
       const files: UploadFile[] = [{ field: 'file', filename: fileName, mime: 'audio/midi', data: midi }];
       if (cover) files.push({ field: 'cover', filename: cover.file.name, mime: cover.mime, data: new Uint8Array(await cover.file.arrayBuffer()) });
-      const answer = await siteUpload('/api/harmonica/upload', uploadFields(title, description, sentTags), files);
+      const answer = await port.send('/api/harmonica/upload', uploadFields(title, description, sentTags), files);
       if (!uploadAccepted(answer.status, answer.json)) throw new Error(siteErrorText(answer.json, '曲谱上传失败'));
       notify('success', '上传成功');
       onClose();

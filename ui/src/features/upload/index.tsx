@@ -3,16 +3,17 @@ import { Upload } from 'lucide-react';
 import { useState } from 'react';
 
 import { Button } from '../../components/Button';
-import { useAccount } from '../account/AccountContext';
-import { loginWithAlert } from '../account/login';
-import { isLocalSongId, LOCAL_SONG_PREFIX, type Song } from '../library/song';
-import { readLocalIndex, type LocalScoreRecord } from '../localScores/localIndex';
-import { notify } from '../notices/notices';
-import { readPrefs } from '../performance/songPrefs';
+import { useAccount } from '../../account/AccountContext';
+import { loginWithAlert } from '../../account/login';
+import { isLocalSongId, LOCAL_SONG_PREFIX, type Song } from '../../core/song';
+import { readLocalIndex, type LocalScoreRecord } from '../../lib/localIndex';
+import { notify } from '../../lib/notices';
+import { readPrefs } from '../../lib/songPrefs';
 import { UploadDialog } from './UploadDialog';
+import { siteUploadPort, type UploadPort } from './uploadPort';
 import { uploadBassFilter } from './uploadRules';
 
-export function UploadLocalScoreButton({ song }: { song: Song }) {
+export function UploadLocalScoreButton({ song, port = siteUploadPort }: { song: Song; port?: UploadPort }) {
   const account = useAccount();
   // The record is read once per opening, so the dialog's fields survive re-renders.
   const [record, setRecord] = useState<LocalScoreRecord | null>(null);
@@ -29,7 +30,7 @@ export function UploadLocalScoreButton({ song }: { song: Song }) {
         <Upload size={16} aria-hidden />
         上传曲谱
       </Button>
-      {record && <UploadDialog open onClose={() => setRecord(null)} record={record} bassFilterBelow={uploadBassFilter(readPrefs(song.songId))} />}
+      {record && <UploadDialog open onClose={() => setRecord(null)} record={record} bassFilterBelow={uploadBassFilter(readPrefs(song.songId))} port={port} />}
     </>
   );
 }

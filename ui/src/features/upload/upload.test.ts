@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { normalisePrefs } from '../performance/songPrefs';
+import { normalisePrefs } from '../../lib/songPrefs';
 import { addTags, checkCover, MAX_COVER_BYTES, uploadAccepted, uploadBassFilter, uploadFields } from './uploadRules';
 
 describe('cover checks', () => {

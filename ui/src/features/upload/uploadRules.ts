@@ -2,7 +2,7 @@
 import { cutCodePoints } from '../../logs/redact';
 import type { MultipartField } from '../../site/commands';
 import { isObject, isOkStatus } from '../../site/envelope';
-import type { SongPrefs } from '../performance/songPrefs';
+import type { SongPrefs } from '../../lib/songPrefs';
 
 export const MAX_MIDI_BYTES = 2_097_152;
 export const MAX_COVER_BYTES = 5_242_880;

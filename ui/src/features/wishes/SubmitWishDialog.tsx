@@ -5,11 +5,11 @@ import { Button } from '../../components/Button';
 import { FIELD } from '../../components/field';
 import { Modal } from '../../components/Modal';
 import { errorText } from '../../lib/errorText';
-import { notify } from '../notices/notices';
-import { submitWish } from './wishApi';
+import { notify } from '../../lib/notices';
+import type { WishPort } from './wishPort';
 import { WISH_LIMITS, wishForm } from './wishRules';
 
-export function SubmitWishDialog({ open, onClose, onSubmitted }: { open: boolean; onClose: () => void; onSubmitted: () => void }) {
+export function SubmitWishDialog({ port, open, onClose, onSubmitted }: { port: WishPort; open: boolean; onClose: () => void; onSubmitted: () => void }) {
   const [fields, setFields] = useState({ title: '', author: '', remark: '' });
   const [sending, setSending] = useState(false);
   const running = useRef(false);
@@ -24,7 +24,7 @@ export function SubmitWishDialog({ open, onClose, onSubmitted }: { open: boolean
     running.current = true;
     setSending(true);
     try {
-      await submitWish(checked.form);
+      await port.submit(checked.form);
       notify('success', '已提交');
       onSubmitted();
       close();

@@ -4,10 +4,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { mountForTest } from '../../lib/mount.test-support';
 import { createStore } from '../../lib/store';
-import { fakeDesk, type DeskCall } from '../../site/fakes.test-support';
-import type { Account, AccountState } from '../account/account';
-import { AccountProvider } from '../account/AccountContext';
+import type { Account, AccountState } from '../../account/account';
+import { AccountProvider } from '../../account/AccountContext';
 import { WishTab } from './index';
+import { readWish } from './wishApi';
+import type { WishPort } from './wishPort';
 
 const OPEN_WISH = { id: 'w1', title: '晴天', status: 'open', plusCount: 2 };
 
@@ -22,20 +23,27 @@ const buttons = (container: HTMLElement, text: string) =>
 describe('wish tab', () => {
   let container: HTMLDivElement;
   let view: ReturnType<typeof mountForTest>;
-  let calls: DeskCall[];
+  let calls: string[];
   let releasePlus: () => void;
+  const port: WishPort = {
+    list: async (wishView, page) => {
+      calls.push(`list ${wishView} ${page}`);
+      return { items: [readWish(OPEN_WISH)!], page, totalPages: 1 };
+    },
+    unreadCount: async () => 120,
+    markRead: async () => void calls.push('mark read'),
+    submit: async () => null,
+    plus: async (id) => {
+      calls.push(`plus ${id}`);
+      await new Promise<void>((resolve) => (releasePlus = resolve));
+      return readWish({ ...OPEN_WISH, plusCount: 3, plused: true });
+    },
+    song: () => Promise.reject(new Error('曲谱加载失败')),
+  };
 
   beforeEach(() => {
     vi.stubGlobal('IntersectionObserver', class { observe() {} disconnect() {} });
-    calls = fakeDesk(async (call) => {
-      if (call.path.startsWith('/api/harmonica/wishes/unread')) return { body: { success: true, data: { count: 120 } } };
-      if (call.path.endsWith('/plus')) {
-        await new Promise<void>((resolve) => (releasePlus = resolve));
-        return { body: { success: true, data: { ...OPEN_WISH, plusCount: 3, plused: true } } };
-      }
-      if (call.method === 'POST') return { body: { success: true } };
-      return { body: { success: true, data: { items: [OPEN_WISH], page: 1, totalPages: 1 } } };
-    });
+    calls = [];
     view = mountForTest();
     container = view.container;
   });
@@ -48,7 +56,7 @@ describe('wish tab', () => {
   const render = () =>
     view.render(
       <AccountProvider account={signedIn()}>
-        <WishTab query="" onOpenSong={() => undefined} />
+        <WishTab query="" onOpenSong={() => undefined} port={port} />
       </AccountProvider>,
     );
 
@@ -60,7 +68,7 @@ describe('wish tab', () => {
       plus.click();
     });
     await act(async () => releasePlus());
-    expect(calls.filter((call) => call.path.endsWith('/plus'))).toHaveLength(1);
+    expect(calls.filter((call) => call.startsWith('plus'))).toEqual(['plus w1']);
     expect(container.querySelector('[data-wish=w1]')?.textContent).toContain('3已+1');
   });
 
@@ -69,9 +77,9 @@ describe('wish tab', () => {
     const mine = () => buttons(container, '我的心愿')[0];
     expect(mine().textContent).toBe('我的心愿99+');
     await act(async () => mine().click());
-    expect(calls.at(-1)?.path).toBe('/api/harmonica/wishes/mine?page=1&limit=20');
+    expect(calls.at(-1)).toBe('list mine 1');
     await act(async () => mine().click());
-    expect(calls.filter((call) => call.path === '/api/harmonica/wishes/notices/read')).toHaveLength(1);
+    expect(calls.filter((call) => call === 'mark read')).toHaveLength(1);
     expect(mine().textContent).toBe('我的心愿');
   });
 });

@@ -5,14 +5,12 @@ import { Button } from '../../components/Button';
 import { errorText } from '../../lib/errorText';
 import { createPagedLoader, observeSentinel } from '../../lib/pagedLoader';
 import { useStore } from '../../lib/store';
-import { isOk } from '../../site/envelope';
-import { siteRequest } from '../../site/site';
-import { useAccount } from '../account/AccountContext';
-import type { Song } from '../library/song';
-import { readSong } from '../library/songRules';
-import { notify } from '../notices/notices';
+import { useAccount } from '../../account/AccountContext';
+import type { Song } from '../../core/song';
+import { notify } from '../../lib/notices';
 import { clearUnread, unreadStore, watchUnread } from './unread';
-import { listWishes, markWishesRead, plusWish, type Wish, type WishView } from './wishApi';
+import type { Wish, WishView } from './wishApi';
+import { deskWishPort, type WishPort } from './wishPort';
 import { badgeText, emptyText } from './wishRules';
 import { WishRow } from './WishRow';
 import { SubmitWishDialog } from './SubmitWishDialog';
@@ -22,13 +20,7 @@ export interface WishTabProps {
   query: string;
   /** "查看" on a completed wish: the page opens the song in its side panel. */
   onOpenSong: (song: Song) => void;
-}
-
-async function fetchSong(songId: string): Promise<Song> {
-  const answer = await siteRequest<{ data?: unknown }>('GET', `/api/harmonica/${encodeURIComponent(songId)}`);
-  const song = isOk(answer.status, answer.json) ? readSong(answer.json?.data) : null;
-  if (!song) throw new Error('曲谱加载失败');
-  return song;
+  port?: WishPort;
 }
 
 function ViewToggle({ on, label, badge, onClick }: { on: boolean; label: string; badge?: number; onClick: () => void }) {
@@ -48,13 +40,13 @@ function ViewToggle({ on, label, badge, onClick }: { on: boolean; label: string;
 }
 
 /** The tab's own controls and list. */
-export function WishTab({ query, onOpenSong }: WishTabProps) {
+export function WishTab({ query, onOpenSong, port = deskWishPort }: WishTabProps) {
   const [view, setView] = useState<WishView>('open');
   const [submitting, setSubmitting] = useState(false);
   const [plusing, setPlusing] = useState<string | null>(null);
   // Guards "+1" synchronously: two presses in one frame still send one call.
   const plusRunning = useRef(false);
-  const unread = useWishUnreadCount();
+  const unread = useWishUnreadCount(port);
   const loader = useMemo(() => createPagedLoader<Wish>({ fetchPage: () => Promise.reject(new Error('')), idOf: (wish) => wish.id }), []);
   const state = useStore(loader.store);
   const sentinel = useRef<HTMLDivElement>(null);
@@ -63,8 +55,8 @@ export function WishTab({ query, onOpenSong }: WishTabProps) {
 
   useEffect(() => {
     setUpdated({});
-    loader.reset((page, signal) => listWishes(view, page, query, signal));
-  }, [loader, view, query]);
+    loader.reset((page, signal) => port.list(view, page, query, signal));
+  }, [loader, view, query, port]);
   useEffect(() => () => loader.dispose(), [loader]);
 
   // Leaving "我的心愿", by another view or by leaving the page, marks its notices read.
@@ -72,9 +64,9 @@ export function WishTab({ query, onOpenSong }: WishTabProps) {
     if (view !== 'mine') return;
     return () => {
       clearUnread();
-      markWishesRead().catch(() => undefined);
+      port.markRead().catch(() => undefined);
     };
-  }, [view]);
+  }, [view, port]);
 
   useEffect(() => {
     const element = sentinel.current;
@@ -89,7 +81,7 @@ export function WishTab({ query, onOpenSong }: WishTabProps) {
     plusRunning.current = true;
     setPlusing(wish.id);
     try {
-      const merged = await plusWish(wish.id);
+      const merged = await port.plus(wish.id);
       if (merged) setUpdated((current) => ({ ...current, [merged.id]: merged }));
       notify('success', '已 +1');
     } catch (error) {
@@ -100,7 +92,7 @@ export function WishTab({ query, onOpenSong }: WishTabProps) {
     }
   };
 
-  const open = (wish: Wish) => fetchSong(wish.songId).then(onOpenSong, () => notify('error', '曲谱加载失败'));
+  const open = (wish: Wish) => port.song(wish.songId).then(onOpenSong, () => notify('error', '曲谱加载失败'));
 
   const rows = state.items.map((wish) => updated[wish.id] ?? wish);
   return (
@@ -140,6 +132,7 @@ export function WishTab({ query, onOpenSong }: WishTabProps) {
         </div>
       )}
       <SubmitWishDialog
+        port={port}
         open={submitting}
         onClose={() => setSubmitting(false)}
         onSubmitted={() => view !== 'completed' && loader.reset()}
@@ -149,14 +142,14 @@ export function WishTab({ query, onOpenSong }: WishTabProps) {
 }
 
 /** Unread wish notices of the signed-in player, polled while signed in. */
-export function useWishUnreadCount(): number {
+export function useWishUnreadCount(port: WishPort = deskWishPort): number {
   const signedIn = useAccount().state.status === 'signedIn';
   useEffect(() => {
     if (!signedIn) {
       clearUnread();
       return;
     }
-    return watchUnread();
-  }, [signedIn]);
+    return watchUnread(port.unreadCount);
+  }, [signedIn, port]);
   return useStore(unreadStore);
 }

@@ -1,7 +1,6 @@
 // The unread wish count: asked for when a signed-in page shows it and every 5 minutes after,
 // stopped at logout. One poller serves every component that shows the badge.
 import { createStore } from '../../lib/store';
-import { unreadWishCount } from './wishApi';
 
 export const UNREAD_POLL_MS = 300_000;
 
@@ -11,21 +10,24 @@ let users = 0;
 let timer: ReturnType<typeof setInterval> | null = null;
 let generation = 0;
 
-function ask(): void {
+function ask(count: () => Promise<number>): void {
   const asked = generation;
-  unreadWishCount().then(
+  count().then(
     (count) => asked === generation && unreadStore.set(count),
     () => undefined,
   );
 }
 
-/** Starts polling for one signed-in user of the badge; the returned function stops it. */
-export function watchUnread(): () => void {
+/**
+ * Starts polling for one signed-in user of the badge; the returned function stops it. The first
+ * user's way of asking serves the poller until the last user stops it.
+ */
+export function watchUnread(count: () => Promise<number>): () => void {
   users += 1;
   if (users === 1) {
     generation += 1;
-    ask();
-    timer = setInterval(ask, UNREAD_POLL_MS);
+    ask(count);
+    timer = setInterval(() => ask(count), UNREAD_POLL_MS);
   }
   return () => {
     users -= 1;

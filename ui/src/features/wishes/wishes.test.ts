@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { fakeDesk } from '../../site/fakes.test-support';
 import { clearUnread, UNREAD_POLL_MS, unreadStore, watchUnread } from './unread';
-import { listWishes, readWish, type Wish } from './wishApi';
+import { listWishes, readWish, unreadWishCount, type Wish } from './wishApi';
 import { badgeText, emptyText, statusLabel, supportBox, wishForm } from './wishRules';
 
 const wish = (over: Partial<Wish>): Wish => ({ ...readWish({ id: 'w1', status: 'open' })!, ...over });
@@ -74,8 +74,8 @@ describe('unread count', () => {
     vi.useFakeTimers();
     let count = 0;
     const calls = fakeDesk(() => ({ body: { success: true, data: { count: (count += 60) } } }));
-    const stopFirst = watchUnread();
-    const stopSecond = watchUnread();
+    const stopFirst = watchUnread(unreadWishCount);
+    const stopSecond = watchUnread(unreadWishCount);
     await vi.advanceTimersByTimeAsync(0);
     expect(unreadStore.get()).toBe(60);
     await vi.advanceTimersByTimeAsync(UNREAD_POLL_MS);
