@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/event_sink.h"
+#include "harmonica/frame_schedule.h"
+#include "harmonica/performance_plan.h"
 #include "harmonica/schedule.h"
 #include "harmonica_ingame/performance_status.h"
 #include "harmonica_ingame/play_control.h"
@@ -24,6 +26,10 @@ struct PerformanceJob {
   platform::Clock& clock;
   // False for a rehearsal without a player: playback begins right after the loaded phase.
   bool wait_for_play_hotkey = true;
+  // Under the frame rule, the inputs to send instead of the schedule's events, and the real time
+  // an input keeps after the input it depends on.
+  std::vector<harmonica::TimedInput> inputs = {};
+  platform::Nanos frame_gap{0};
 };
 
 // How a performance ended: "done", "stopped" or "error", and the final status's message.
@@ -31,6 +37,9 @@ struct PerformanceEnd {
   PerformancePhase phase;
   std::string message;
 };
+
+// The job with what the plan plays: its events, or under the frame rule its inputs.
+PerformanceJob performance_job(PerformanceJob job, harmonica::PerformancePlan plan);
 
 // Runs the performance to its end. Everything pressed is released before the final status;
 // `running` is cleared last.

@@ -1,5 +1,6 @@
 #include "harmonica_ingame/register_commands.h"
 
+#include "harmonica_ingame/arrangement_commands.h"
 #include "harmonica_ingame/speed.h"
 
 namespace korrin::ingame {
@@ -30,6 +31,7 @@ void register_ingame_commands(shell::CommandRegistry& registry, IngameContext& c
       return stop_harmonica_ingame(context, Json::object());
     };
   });
+  register_arrangement_commands(registry, context);
 }
 
 }  // namespace korrin::ingame
