@@ -55,6 +55,13 @@ Json buttons_json(const std::vector<MouseButton>& buttons) {
   return list;
 }
 
+Json button_set_json(ButtonSet buttons) {
+  Json list = Json::array();
+  for (int b = 0; b < 3; ++b)
+    if (buttons >> b & 1) list.push_back(b);
+  return list;
+}
+
 const char* input_name(TimedInput::Kind kind) {
   switch (kind) {
     case TimedInput::Kind::KeyDown:
@@ -90,7 +97,7 @@ Json frame_schedule_json(const FrameSchedule& s, const Prediction& prediction) {
                      {"release", json_number(n.release)},
                      {"pitch", n.pitch},
                      {"slot", n.slot},
-                     {"buttons", buttons_json(n.buttons)},
+                     {"buttons", button_set_json(n.buttons)},
                      {"melody", n.melody}});
   for (const DroppedNote& d : s.dropped)
     dropped.push_back({{"time", json_number(d.time)},

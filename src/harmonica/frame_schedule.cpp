@@ -10,81 +10,92 @@ namespace korrin::harmonica {
 namespace {
 
 constexpr double kNever = -std::numeric_limits<double>::infinity();
+const std::vector<MouseButton> kNoButtons;
 
 // A note of a chord as the key map plays it.
 struct ChordNote {
-  std::uint8_t pitch;
   double length;
   const KeyBinding* binding;
+  std::uint8_t pitch;
+  ButtonSet register_;
   bool melody;
+  std::uint8_t turn;  // where its register comes in the chord, 0 first
 };
 
 struct PlayableChord {
   double start;
-  std::vector<ChordNote> notes;  // pitch down
+  std::uint32_t first, count;  // its notes in the flat list
 };
 
-// The chords' notes that the key map plays, one per pitch (the longest), and the time the last
-// of them ends.
-std::vector<PlayableChord> playable_chords(const Chords& chords, const PerformanceOptions& options,
-                                           const HarmonicaKeyMap& map, double& total) {
+// Every chord's notes that the key map plays, one per pitch (the longest), in one flat list:
+// each chord's notes by the turn of their register (the melody's first, then the others by their
+// highest note) and by pitch down within it. `total` is the time the last of them ends.
+struct PlayableChords {
+  std::vector<ChordNote> notes;
+  std::vector<PlayableChord> chords;
+};
+
+PlayableChords playable_chords(const Chords& chords, const PerformanceOptions& options,
+                               const HarmonicaKeyMap& map, double& total) {
   const int transpose = chosen_transpose(options);
   const bool fold = options.octave_fold.value_or(true);
-  std::vector<PlayableChord> out;
+  // Each pitch's binding under these options, worked out once.
+  std::array<const KeyBinding*, 128> bindings{};
+  std::array<std::uint8_t, 128> played{};
+  for (int p = 0; p < 128; ++p) {
+    const auto pitch = playable_pitch(std::clamp(p + transpose, 0, 127), fold, map);
+    if (!pitch) continue;
+    bindings[static_cast<std::size_t>(p)] = map.find(*pitch);
+    played[static_cast<std::size_t>(p)] = *pitch;
+  }
+  PlayableChords out;
+  out.notes.reserve(chords.notes.size());
+  std::array<std::int32_t, 128> at_pitch;  // where a pitch already is in the chord
+  at_pitch.fill(-1);
   for (const Chord& chord : chords.chords) {
-    PlayableChord playable{chord.start, {}};
+    const auto first = static_cast<std::uint32_t>(out.notes.size());
     for (std::size_t k = chord.first; k < chord.first + chord.count; ++k) {
       const ExtractedNote& n = chords.notes[k];
-      const auto pitch = playable_pitch(std::clamp(n.pitch + transpose, 0, 127), fold, map);
-      const KeyBinding* binding = pitch ? map.find(*pitch) : nullptr;
+      const KeyBinding* binding = bindings[n.pitch];
       if (!binding) continue;
+      const std::uint8_t pitch = played[n.pitch];
       const bool melody = k == chord.representative;
-      auto same = std::find_if(playable.notes.begin(), playable.notes.end(),
-                               [&](const ChordNote& c) { return c.pitch == *pitch; });
-      if (same == playable.notes.end()) {
-        playable.notes.push_back({*pitch, note_length(n), binding, melody});
-      } else {
-        same->length = std::max(same->length, note_length(n));
-        same->melody = same->melody || melody;
-      }
       total = std::max(total, chord.start + note_length(n));
+      if (at_pitch[pitch] >= 0) {
+        ChordNote& same = out.notes[static_cast<std::size_t>(at_pitch[pitch])];
+        same.length = std::max(same.length, note_length(n));
+        same.melody = same.melody || melody;
+        continue;
+      }
+      at_pitch[pitch] = static_cast<std::int32_t>(out.notes.size());
+      out.notes.push_back(
+          {note_length(n), binding, pitch, button_set(binding->buttons), melody, 0});
     }
-    if (playable.notes.empty()) continue;
-    std::sort(playable.notes.begin(), playable.notes.end(),
+    const auto begin = out.notes.begin() + first;
+    for (auto it = begin; it != out.notes.end(); ++it) at_pitch[it->pitch] = -1;
+    if (begin == out.notes.end()) continue;
+    std::sort(begin, out.notes.end(),
               [](const ChordNote& a, const ChordNote& b) { return a.pitch > b.pitch; });
-    out.push_back(std::move(playable));
+    std::array<std::uint8_t, 8> turn;
+    turn.fill(0xFF);
+    std::uint8_t next = 0;
+    for (auto it = begin; it != out.notes.end(); ++it)
+      if (it->melody) turn[it->register_] = next++;
+    for (auto it = begin; it != out.notes.end(); ++it)
+      if (turn[it->register_] == 0xFF) turn[it->register_] = next++;
+    for (auto it = begin; it != out.notes.end(); ++it) it->turn = turn[it->register_];
+    std::stable_sort(begin, out.notes.end(),
+                     [](const ChordNote& a, const ChordNote& b) { return a.turn < b.turn; });
+    out.chords.push_back(
+        {chord.start, first, static_cast<std::uint32_t>(out.notes.size()) - first});
   }
   return out;
 }
 
-// The notes of one chord that need one register.
-struct RegisterGroup {
-  ButtonSet buttons;
-  std::vector<const ChordNote*> notes;  // pitch down
-};
-
-// The melody's register first, then the others by their highest note.
-std::vector<RegisterGroup> register_groups(const PlayableChord& chord) {
-  std::vector<RegisterGroup> groups;
-  for (const ChordNote& n : chord.notes) {
-    const ButtonSet set = button_set(n.binding->buttons);
-    auto g = std::find_if(groups.begin(), groups.end(),
-                          [&](const RegisterGroup& r) { return r.buttons == set; });
-    if (g == groups.end())
-      groups.push_back({set, {&n}});
-    else
-      g->notes.push_back(&n);
-  }
-  std::stable_partition(groups.begin(), groups.end(), [](const RegisterGroup& g) {
-    return std::any_of(g.notes.begin(), g.notes.end(),
-                       [](const ChordNote* n) { return n->melody; });
-  });
-  return groups;
-}
-
 struct RegisterChange {
   double t;
-  std::vector<MouseButton> from, to;
+  const std::vector<MouseButton>* from;  // the buttons held before, in the order pressed
+  const std::vector<MouseButton>* to;
 };
 
 // The greedy walk over the chords, in time.
@@ -93,27 +104,33 @@ class Planner {
   // A billionth of a second over the limit is rounding, not lateness.
   explicit Planner(double gap) : gap_(gap), latest_(kMostFramesLate * gap + 1e-9) {}
 
-  void play(const PlayableChord& chord) {
-    for (const RegisterGroup& group : register_groups(chord)) play(chord.start, group);
+  void play(const PlayableChords& all, const PlayableChord& chord) {
+    const ChordNote* notes = all.notes.data() + chord.first;
+    for (std::uint32_t begin = 0, end = 0; begin < chord.count; begin = end) {
+      while (end < chord.count && notes[end].turn == notes[begin].turn) ++end;
+      play(chord.start, notes + begin, notes + end);
+    }
   }
 
   FrameSchedule finish(double total) &&;
 
  private:
-  void play(double time, const RegisterGroup& group) {
-    const bool change = group.buttons != register_;
+  // The notes of one register of a chord.
+  void play(double time, const ChordNote* group, const ChordNote* group_end) {
+    const ButtonSet buttons = group->register_;
+    const bool change = buttons != register_;
     // A change goes out after the last note of the register before and a frame ahead of its own.
     const double change_at =
         change ? std::max({last_press_, register_since_, time - gap_, 0.0}) : kNever;
     const double earliest = change ? change_at + gap_ : std::max(time, register_since_ + gap_);
     if (earliest - time > latest_) {
-      for (const ChordNote* n : group.notes) drop(time, *n, LossReason::Register);
+      for (const ChordNote* n = group; n != group_end; ++n) drop(time, *n, LossReason::Register);
       return;
     }
     const std::int32_t change_index =
         change ? static_cast<std::int32_t>(changes_.size()) : current_change_;
     double last_press = kNever;
-    for (const ChordNote* n : group.notes) {
+    for (const ChordNote* n = group; n != group_end; ++n) {
       const NoteSlot slot = n->binding->slot;
       const std::int32_t previous = on_slot_[slot];
       const double key_ready =
@@ -129,23 +146,19 @@ class Planner {
       }
       on_slot_[slot] = static_cast<std::int32_t>(notes_.size());
       notes_.push_back({time, press, press + std::max(long_note_hold(n->length), gap_), n->pitch,
-                        slot, n->binding->buttons, n->melody});
+                        slot, buttons, n->melody});
       sources_.push_back({change_index, previous});
       last_press = std::max(last_press, press);
     }
     if (last_press == kNever) return;
     if (change) {
-      changes_.push_back({change_at, order_, n_buttons(group)});
-      register_ = group.buttons;
+      changes_.push_back({change_at, order_, &group->binding->buttons});
+      register_ = buttons;
       order_ = changes_.back().to;
       register_since_ = change_at;
       current_change_ = change_index;
     }
     last_press_ = std::max(last_press_, last_press);
-  }
-
-  static std::vector<MouseButton> n_buttons(const RegisterGroup& group) {
-    return group.notes.front()->binding->buttons;
   }
 
   void drop(double time, const ChordNote& n, LossReason reason) {
@@ -161,7 +174,7 @@ class Planner {
 
   double gap_, latest_;
   ButtonSet register_ = 0;
-  std::vector<MouseButton> order_;  // the buttons held, in the order pressed
+  const std::vector<MouseButton>* order_ = &kNoButtons;  // the buttons held, in the order pressed
   double register_since_ = kNever;
   double last_press_ = kNever;
   std::int32_t current_change_ = -1;
@@ -185,14 +198,21 @@ FrameSchedule Planner::finish(double total) && {
   using Kind = TimedInput::Kind;
   for (std::size_t c = 0; c < changes_.size(); ++c) {
     const RegisterChange& change = changes_[c];
-    for (MouseButton b : change.from)
-      if (std::find(change.to.begin(), change.to.end(), b) == change.to.end())
+    const ButtonSet from = button_set(*change.from), to = button_set(*change.to);
+    std::size_t& last = change_last[c];
+    for (MouseButton b : *change.from)
+      if (!(to >> static_cast<int>(b) & 1)) {
+        last = entries.size();
         entries.push_back({change.t, 2, {change.t, Kind::ButtonUp, static_cast<std::uint8_t>(b)}});
-    for (MouseButton b : change.to)
-      if (std::find(change.from.begin(), change.from.end(), b) == change.from.end())
+      }
+    for (MouseButton b : *change.to)
+      if (!(from >> static_cast<int>(b) & 1)) {
+        last = entries.size();
         entries.push_back(
             {change.t, 2, {change.t, Kind::ButtonDown, static_cast<std::uint8_t>(b)}});
+      }
   }
+  const std::size_t first_note_entry = entries.size();
   for (const PlannedNote& n : notes_) {
     entries.push_back({n.press, 1, {n.press, Kind::KeyDown, n.slot}});
     entries.push_back({n.release, 0, {n.release, Kind::KeyUp, n.slot}});
@@ -206,17 +226,8 @@ FrameSchedule Planner::finish(double total) && {
   // Where each change's last button and each note's press and release went.
   std::vector<std::size_t> position(entries.size());
   for (std::size_t i = 0; i < order.size(); ++i) position[order[i]] = i;
-  std::size_t e = 0;
-  for (std::size_t c = 0; c < changes_.size(); ++c) {
-    const RegisterChange& change = changes_[c];
-    std::size_t buttons = 0;
-    for (MouseButton b : change.from)
-      buttons += std::find(change.to.begin(), change.to.end(), b) == change.to.end();
-    for (MouseButton b : change.to)
-      buttons += std::find(change.from.begin(), change.from.end(), b) == change.from.end();
-    change_last[c] = position[e + buttons - 1];
-    e += buttons;
-  }
+  for (std::size_t& last : change_last) last = position[last];
+  std::size_t e = first_note_entry;
   for (std::size_t n = 0; n < notes_.size(); ++n) {
     down[n] = position[e++];
     up[n] = position[e++];
@@ -271,7 +282,8 @@ Result<FrameSchedule> build_frame_schedule(const Chords& notes, const Performanc
                                            double speed) {
   if (!(frame_rate > 0) || !is_valid_frame_rate(frame_rate)) return Error{kBadFrameRate};
   double total = 0;
-  std::vector<PlayableChord> chords = playable_chords(notes, options, map, total);
+  PlayableChords playable = playable_chords(notes, options, map, total);
+  auto& chords = playable.chords;
   if (chords.empty()) return Error{kNoPlayableNotes};
   double offset = 0;
   if (const auto window = cut_window(options, total)) {
@@ -283,7 +295,7 @@ Result<FrameSchedule> build_frame_schedule(const Chords& notes, const Performanc
     total = hi - lo;
   }
   Planner planner(frame_gap(frame_rate) * speed);
-  for (const PlayableChord& chord : chords) planner.play(chord);
+  for (const PlayableChord& chord : chords) planner.play(playable, chord);
   FrameSchedule schedule = std::move(planner).finish(total);
   schedule.offset = offset;
   return schedule;
@@ -292,7 +304,7 @@ Result<FrameSchedule> build_frame_schedule(const Chords& notes, const Performanc
 InputTimeline frame_timeline(const FrameSchedule& schedule, double speed) {
   InputTimeline out;
   for (const PlannedNote& n : schedule.notes)
-    out.strokes.push_back({n.press / speed, n.release / speed, n.slot, button_set(n.buttons)});
+    out.strokes.push_back({n.press / speed, n.release / speed, n.slot, n.buttons});
   ButtonSet held = 0;
   for (const TimedInput& in : schedule.inputs) {
     const auto bit = static_cast<ButtonSet>(1u << in.code);

@@ -50,8 +50,8 @@ struct PlannedNote {
   double release = 0;
   std::uint8_t pitch = 0;  // as played
   NoteSlot slot = 0;
-  std::vector<MouseButton> buttons;
-  bool melody = false;  // the note that stands for its chord
+  ButtonSet buttons = 0;  // its register
+  bool melody = false;    // the note that stands for its chord
 };
 
 struct DroppedNote {
