@@ -1,7 +1,9 @@
 // korrin-cli play: performs a score file into the focused X11 window, with the hotkeys of a
 // performance (F8 play and pause, F9 stop, F6 and F7 slower and faster), printing its statuses
-// as JSON lines. With --dry-run it rehearses on the real clock without a display: it begins
-// right after the loaded phase and prints every input it would have sent.
+// as JSON lines. Like the desktop program it keeps the note keys from repeating meanwhile, with
+// the player's setting saved in the same data folder. With --dry-run it rehearses on the real clock
+// without a display: it begins right after the loaded phase and prints every input it would have
+// sent.
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/app_wiring.h"
 #include "cli/cli_io.h"
 #include "cli/schedule_flags.h"
 #include "cli/subcommands.h"
@@ -113,11 +116,15 @@ void play(const PlayOptions& o) {
   control->speed = ingame::thousandths(speed);
   control->running = true;
 
+  ingame::NoteKeyRepeat note_repeat(**input, app::user_data_dir() / ingame::kNoteKeyRepeatFile);
+  if (!o.dry_run) note_repeat.restore_left_over();
+
   g_control = control.get();
   std::signal(SIGINT, request_stop);
   std::signal(SIGTERM, request_stop);
   const ingame::PerformanceEnd end = ingame::run_performance(ingame::performance_job(
-      {sink, control, {}, 0, **input, clock, !o.dry_run}, std::move(*plan)));
+      {sink, control, {}, 0, **input, clock, !o.dry_run, o.dry_run ? nullptr : &note_repeat},
+      std::move(*plan)));
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   g_control = nullptr;

@@ -48,8 +48,15 @@ Result<Json> start_performance(IngameContext& context, ScoreSource source, const
   control.max_speed = thousandths(max_speed);
   control.speed = thousandths(speed);
 
-  Status started = context.performer.start(performance_job(
-      {context.events, context.control, {}, 0, context.input, context.clock}, std::move(*plan)));
+  Status started = context.performer.start(performance_job({context.events,
+                                                            context.control,
+                                                            {},
+                                                            0,
+                                                            context.input,
+                                                            context.clock,
+                                                            true,
+                                                            &context.note_repeat},
+                                                           std::move(*plan)));
   if (!started) {
     control.running = false;
     return Error{started.error()};

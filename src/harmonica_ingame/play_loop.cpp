@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include "harmonica_ingame/key_latch.h"
 #include "harmonica_ingame/key_map.h"
@@ -78,6 +79,7 @@ class PlayLoop {
   }
 
   PerformanceEnd run() {
+    if (job_.note_repeat) job_.note_repeat->turn_off(note_slots());
     send(PerformancePhase::Loaded, kLoadedMessage);
     if (!loaded_phase()) return finish(PerformancePhase::Stopped);
     if (job_.wait_for_play_hotkey) {
@@ -395,7 +397,7 @@ class PlayLoop {
 
   bool held_by_loop(std::uint32_t vk) const {
     for (harmonica::NoteSlot slot = 1; slot <= 8; ++slot)
-      if (holds_key(slot) && vk == kNoteSlotVirtualKeys[slot - 1]) return true;
+      if (holds_key(slot) && vk == platform::kNoteSlotVirtualKeys[slot - 1]) return true;
     return std::any_of(held_buttons_.begin(), held_buttons_.end(),
                        [vk](MouseButton b) { return vk_of_button(b) == vk; });
   }
@@ -464,8 +466,19 @@ class PlayLoop {
     held_buttons_.clear();
   }
 
+  std::set<std::uint8_t> note_slots() const {
+    std::set<std::uint8_t> slots;
+    for (const PerformanceEvent& e : job_.schedule)
+      if (e.slot >= 1 && e.slot <= 8) slots.insert(e.slot);
+    for (const harmonica::TimedInput& in : job_.inputs)
+      if (in.kind == harmonica::TimedInput::Kind::KeyDown && in.code >= 1 && in.code <= 8)
+        slots.insert(in.code);
+    return slots;
+  }
+
   PerformanceEnd finish(PerformancePhase phase) {
     release_everything();
+    if (job_.note_repeat) job_.note_repeat->restore();
     PerformanceEnd end{phase, failure_};
     if (phase == PerformancePhase::Done) end.message = kDoneMessage;
     if (phase == PerformancePhase::Stopped) end.message = kStoppedMessage;

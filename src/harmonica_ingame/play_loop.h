@@ -10,6 +10,7 @@
 #include "harmonica/frame_schedule.h"
 #include "harmonica/performance_plan.h"
 #include "harmonica/schedule.h"
+#include "harmonica_ingame/note_key_repeat.h"
 #include "harmonica_ingame/performance_status.h"
 #include "harmonica_ingame/play_control.h"
 #include "platform/clock.h"
@@ -26,6 +27,9 @@ struct PerformanceJob {
   platform::Clock& clock;
   // False for a rehearsal without a player: playback begins right after the loaded phase.
   bool wait_for_play_hotkey = true;
+  // Keeps the note keys of the schedule from repeating while the performance runs; null leaves
+  // the system's setting alone (a rehearsal that presses nothing real).
+  NoteKeyRepeat* note_repeat = nullptr;
   // Under the frame rule, the inputs to send instead of the schedule's events, and the real time
   // an input keeps after the input it depends on.
   std::vector<harmonica::TimedInput> inputs = {};
@@ -41,8 +45,8 @@ struct PerformanceEnd {
 // The job with what the plan plays: its events, or under the frame rule its inputs.
 PerformanceJob performance_job(PerformanceJob job, harmonica::PerformancePlan plan);
 
-// Runs the performance to its end. Everything pressed is released before the final status;
-// `running` is cleared last.
+// Runs the performance to its end. Everything pressed is released, and the note keys' repeat
+// given back, before the final status; `running` is cleared last.
 PerformanceEnd run_performance(PerformanceJob job);
 
 }  // namespace korrin::ingame

@@ -534,7 +534,7 @@ TEST_F(PlayLoopTest, FrameRuleInputsGoOutAtTheirTimesAndKeepTheirGapWhenFaster) 
     fresh_control->speed = c.speed;
     fresh_control->running = true;
     const PerformanceEnd end = run_performance(
-        {fresh_sink, fresh_control, {}, 0.2, fresh_input, fresh_clock, true, plan, 20ms});
+        {fresh_sink, fresh_control, {}, 0.2, fresh_input, fresh_clock, true, nullptr, plan, 20ms});
     EXPECT_EQ(end.phase, PerformancePhase::Done);
     std::vector<Input> got;
     for (const InputRecord& r : fresh_input.records())
@@ -556,6 +556,7 @@ TEST_F(PlayLoopTest, AResumeUnderTheFrameRulePressesTheHeldButtonsAgainAFrameAhe
                    input,
                    clock,
                    true,
+                   nullptr,
                    {timed(0, ButtonDown, 0), timed(0.05, KeyDown, 1, 0), timed(0.1, KeyUp, 1, 1),
                     timed(1.0, KeyDown, 2), timed(1.2, KeyUp, 2, 3)},
                    20ms});
