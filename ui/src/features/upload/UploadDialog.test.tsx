@@ -50,7 +50,7 @@ describe('upload dialog', () => {
   });
 
   async function open(onClose = () => undefined) {
-    await view.render(<UploadDialog open onClose={onClose} record={RECORD} bassFilterBelow={48} />);
+    await view.render(<UploadDialog open onClose={onClose} record={RECORD} bassFilterBelow={48} tracks={[0, 2]} />);
   }
   const press = (text: string) =>
     act(async () => [...container.querySelectorAll('button')].find((b) => b.textContent?.trim() === text)!.click());
@@ -65,7 +65,7 @@ describe('upload dialog', () => {
     expect(program.invoke.mock.calls.some(([cmd]) => cmd === 'site_http_multipart')).toBe(false);
   });
 
-  it('sends the melody-extracted MIDI with the fields, tags and a cover typed by its name', async () => {
+  it('sends the melody-extracted MIDI of the chosen tracks with the fields, tags and a cover typed by its name', async () => {
     exported = [1, 2, 3];
     const onClose = vi.fn();
     await open(onClose);
@@ -83,7 +83,7 @@ describe('upload dialog', () => {
     await act(async () => cover.dispatchEvent(new Event('change', { bubbles: true })));
     await press('上传');
     await vi.waitFor(() => expect(onClose).toHaveBeenCalled());
-    expect(exports).toEqual([{ localId: 'abc', melodyExtract: true, bassFilterBelow: 48 }]);
+    expect(exports).toEqual([{ localId: 'abc', melodyExtract: true, bassFilterBelow: 48, tracks: [0, 2] }]);
     const sent = program.invoke.mock.calls.find(([cmd]) => cmd === 'site_http_multipart')![1];
     expect(sent.fields).toEqual([
       { name: 'title', value: '小星星' },

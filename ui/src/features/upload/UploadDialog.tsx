@@ -35,9 +35,11 @@ export interface UploadDialogProps {
   record: LocalScoreRecord;
   /** The saved bass filter (a MIDI note) or null. */
   bassFilterBelow: number | null;
+  /** The song's track choice; null: the score's default. */
+  tracks?: number[] | null;
 }
 
-export function UploadDialog({ open, onClose, record, bassFilterBelow }: UploadDialogProps) {
+export function UploadDialog({ open, onClose, record, bassFilterBelow, tracks = null }: UploadDialogProps) {
   const [read, setRead] = useState<Read>({ kind: 'reading' });
   const [title, setTitle] = useState(record.title);
   const [description, setDescription] = useState('');
@@ -106,6 +108,7 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow }: UploadD
         localId: record.localId,
         melodyExtract: true,
         bassFilterBelow,
+        tracks,
       });
       if (midi.length > MAX_MIDI_BYTES) throw new Error('MIDI 不能超过 2MB');
       const files: UploadFile[] = [{ field: 'file', filename: fileName, mime: 'audio/midi', data: midi }];

@@ -29,7 +29,9 @@ export function UploadLocalScoreButton({ song }: { song: Song }) {
         <Upload size={16} aria-hidden />
         上传曲谱
       </Button>
-      {record && <UploadDialog open onClose={() => setRecord(null)} record={record} bassFilterBelow={uploadBassFilter(readPrefs(song.songId))} />}
+      {record && (
+        <UploadDialog open onClose={() => setRecord(null)} record={record} bassFilterBelow={uploadBassFilter(readPrefs(song.songId))} tracks={readPrefs(song.songId).tracks} />
+      )}
     </>
   );
 }
