@@ -84,6 +84,11 @@ class PanelDriver(OnlineDriver):
                 pause, {"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x, "y": y},
                 {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}, pause]})
 
+    def click_centred(self, selector_script, what):
+        """A click on the element scrolled to the middle of its scrolling box, clear of what stays at
+        the box's foot (the panel's start button)."""
+        self.click(f"(() => {{ const e = {selector_script}; e?.scrollIntoView({{block: 'center'}}); return e; }})()", what)
+
     def button(self, text):
         return f"[...document.querySelectorAll('button')].find(b => b.textContent.trim() === {json.dumps(text)})"
 
@@ -116,9 +121,13 @@ class ArrangementTest(unittest.TestCase):
         driver.wait_score_view()
 
     def shot(self, name):
+        """The panel from its top (the score view and its marks), then from the track picker down."""
+        self.driver.run("document.querySelector('aside').scrollTop = 0")
+        self.driver.wait_drawn()
+        self.desktop.keep_screenshot(f"{name}-score")
         self.driver.run("document.querySelector('aside section[aria-label=音轨]')?.scrollIntoView({block: 'start'})")
         self.driver.wait_drawn()
-        self.desktop.keep_screenshot(name)
+        self.desktop.keep_screenshot(f"{name}-controls")
 
     def test_tracks_are_picked_and_a_suggestion_applied_in_the_panel(self):
         driver = self.driver
@@ -156,7 +165,7 @@ class ArrangementTest(unittest.TestCase):
                                    "the forecast of lost notes")
         self.assertIn("速度 1× 下", forecast)
 
-        driver.click(f"document.querySelector('[data-suggestion=\"{expected[1]}\"]')", "the second suggestion")
+        driver.click_centred(f"document.querySelector('[data-suggestion=\"{expected[1]}\"]')", "the second suggestion")
         transpose, fold = expected[1].split(":")
         wait_for(lambda: driver.stored("transpose") == int(transpose), what="the suggestion's transposition stored")
         self.assertEqual(driver.stored("octaveFold"), fold == "1")
@@ -177,7 +186,7 @@ class ArrangementTest(unittest.TestCase):
         driver.keys(*"30", ENTER)
         wait_for(lambda: driver.run("return localStorage.getItem('harmonica_frame_rate')") == "30", what="the rate stored")
         self.desktop.keep_screenshot("settings-frame-rate-light")
-        driver.click(f"{driver.button('完成')}", "the settings' 完成 button")
+        driver.click_centred(driver.button("完成"), "the settings' 完成 button")
         wait_for(lambda: driver.run("return document.querySelector('[data-testid=loss-forecast]')?.title") == "按游戏每秒 30 帧估算",
                  what="the forecast at 30 frames per second")
 
