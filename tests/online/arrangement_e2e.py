@@ -11,7 +11,6 @@ Usage: arrangement_e2e.py PROGRAM SERVER TLS_DIR CLI
 """
 import json
 import os
-import struct
 import subprocess
 import sys
 import tempfile
@@ -19,45 +18,30 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell", "desktop"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import online_e2e  # noqa: E402
 from desktop_e2e import CONTROL, ENTER, wait_for  # noqa: E402
+from make_fuzz_corpus import ev, meta, smf, tempo, track  # noqa: E402
 from online_e2e import OnlineDriver, start_session  # noqa: E402
 
 CLI = None
 LOCAL_ID = "three-tracks"
 
 
-def vlq(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.insert(0, 0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(out)
-
-
-def track_chunk(name, channel, program, notes, tempo=False):
-    """One track: its name, program and `notes` (pitch, beats) one after another."""
-    events = bytearray()
-    if tempo:
-        events += b"\x00\xff\x51\x03\x07\xa1\x20"  # 120 BPM
-    encoded = name.encode()
-    events += b"\x00\xff\x03" + vlq(len(encoded)) + encoded
-    events += bytes([0, 0xC0 | channel, program])
-    for pitch, beats in notes:
-        events += bytes([0, 0x90 | channel, pitch, 96]) + vlq(int(480 * beats)) + bytes([0x80 | channel, pitch, 0])
-    events += b"\x00\xff\x2f\x00"
-    return b"MTrk" + struct.pack(">I", len(events)) + bytes(events)
-
-
 def three_track_midi():
-    """A tune partly below the harmonica's range, a bass line and a drum part on channel 10."""
+    """A tune partly below the harmonica's range, a bass line and a drum part on channel 10, at
+    120 BPM, each track with its name and program."""
+    def part(name, channel, program, notes, *head):
+        events = [*head, meta(0, 0x03, name.encode()), ev(0, 0xC0 | channel, program)]
+        for pitch, beats in notes:
+            events += [ev(0, 0x90 | channel, pitch, 96), ev(int(480 * beats), 0x80 | channel, pitch, 0)]
+        return track(*events)
+
     tune = [(p, 0.5) for p in (55, 57, 59, 60, 62, 64, 65, 67, 69, 67, 65, 64, 62, 60, 59, 57)]
     bass = [(p, 1) for p in (36, 43, 41, 43, 36, 43, 41, 36)]
     drums = [(p, 0.5) for p in (36, 38) * 8]
-    chunks = [track_chunk("Tune", 0, 0, tune, tempo=True), track_chunk("Bass", 1, 33, bass),
-              track_chunk("Drums", 9, 0, drums)]
-    return b"MThd" + struct.pack(">IHHH", 6, 1, len(chunks), 480) + b"".join(chunks)
+    return smf(1, 480, part("Tune", 0, 0, tune, tempo(0, 500000)), part("Bass", 1, 33, bass),
+               part("Drums", 9, 0, drums))
 
 
 class PanelDriver(OnlineDriver):
