@@ -1,12 +1,15 @@
-// Reading, note extraction and the performance schedule on generated scores of 10k, 100k and 1M
-// notes. Items per second are notes per second.
+// Reading, note extraction, the performance schedule with and without the frame rule, and the
+// arrangement search on generated scores of 10k, 100k and 1M notes. Items per second are notes
+// per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <map>
 #include <vector>
 
+#include "harmonica/arrangement.h"
 #include "harmonica/extraction.h"
+#include "harmonica/frame_schedule.h"
 #include "harmonica/schedule.h"
 #include "harmonica_ingame/key_map.h"
 #include "score_generator.h"
@@ -68,6 +71,24 @@ void BM_ExtractAndSchedule(benchmark::State& state) {
   count_notes(state);
 }
 
+// The frame rule's schedule at 60 frames per second, at speed 1.
+void BM_FrameSchedule(benchmark::State& state) {
+  const auto notes = *harmonica::extract_notes(score_bytes(state.range(0)), false, 0);
+  const auto map = ingame::build_key_map();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(harmonica::build_frame_schedule(notes, {}, map, 60, 1));
+  count_notes(state);
+}
+
+// The three best of the 98 arrangements, at 60 frames per second and speed 1.
+void BM_SuggestArrangements(benchmark::State& state) {
+  const auto notes = *harmonica::extract_notes(score_bytes(state.range(0)), false, 0);
+  const auto map = ingame::build_key_map();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(harmonica::suggest_arrangements(notes, map, 60, 1, 3));
+  count_notes(state);
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
   b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 }
@@ -77,5 +98,7 @@ BENCHMARK(BM_ExtractNotes)->Apply(sizes);
 BENCHMARK(BM_ExtractMelody)->Apply(sizes);
 BENCHMARK(BM_BuildSchedule)->Apply(sizes);
 BENCHMARK(BM_ExtractAndSchedule)->Apply(sizes);
+BENCHMARK(BM_FrameSchedule)->Apply(sizes);
+BENCHMARK(BM_SuggestArrangements)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

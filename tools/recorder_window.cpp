@@ -91,10 +91,12 @@ std::vector<ReceivedInput> RecorderWindow::read(int timeout_ms) {
         case ButtonPress:
           in.kind = ReceivedInput::Kind::ButtonDown;
           in.code = event.xbutton.button;
+          if (in.code >= 1 && in.code <= 32) buttons_down_ |= 1u << (in.code - 1);
           break;
         case ButtonRelease:
           in.kind = ReceivedInput::Kind::ButtonUp;
           in.code = event.xbutton.button;
+          if (in.code >= 1 && in.code <= 32) buttons_down_ &= ~(1u << (in.code - 1));
           break;
         default:
           continue;
@@ -106,6 +108,16 @@ std::vector<ReceivedInput> RecorderWindow::read(int timeout_ms) {
     pollfd fd{ConnectionNumber(display_), POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>(left_ms)) <= 0 && XPending(display_) == 0) return out;
   }
+}
+
+std::vector<RecorderWindow::StruckNote> RecorderWindow::sample_frame() {
+  read(0);
+  std::vector<StruckNote> struck;
+  for (unsigned int k = 0; k < key_down_.size(); ++k)
+    if (key_down_[k] && !sampled_keys_[k]) struck.push_back({k, sampled_buttons_});
+  sampled_keys_ = key_down_;
+  sampled_buttons_ = buttons_down_;
+  return struck;
 }
 
 std::string RecorderWindow::key_name(unsigned int keycode) const {

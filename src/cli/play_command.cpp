@@ -100,8 +100,10 @@ Result<std::unique_ptr<platform::Input>> open_input(bool dry_run, LineSink& sink
 void play(const PlayOptions& o) {
   auto bytes = read_input_file(o.file);
   if (!bytes) return fail(bytes.error());
-  auto schedule = schedule_from_flags(*bytes, o.schedule);
-  if (!schedule) return fail(schedule.error());
+  const double max_speed = ingame::start_max_speed(o.max_speed);
+  const double speed = ingame::start_speed(o.speed, max_speed);
+  auto plan = plan_from_flags(*bytes, o.schedule, speed);
+  if (!plan) return fail(plan.error());
 
   platform::prepare_process_timing();
   platform::Clock& clock = platform::monotonic_clock();
@@ -110,9 +112,8 @@ void play(const PlayOptions& o) {
   if (!input) return fail(input.error());
 
   auto control = std::make_shared<ingame::PlayControl>();
-  const double max_speed = ingame::start_max_speed(o.max_speed);
   control->max_speed = ingame::thousandths(max_speed);
-  control->speed = ingame::thousandths(ingame::start_speed(o.speed, max_speed));
+  control->speed = ingame::thousandths(speed);
   control->running = true;
 
   ingame::NoteKeyRepeat note_repeat(**input, app::user_data_dir() / ingame::kNoteKeyRepeatFile);
@@ -121,9 +122,9 @@ void play(const PlayOptions& o) {
   g_control = control.get();
   std::signal(SIGINT, request_stop);
   std::signal(SIGTERM, request_stop);
-  const ingame::PerformanceEnd end =
-      ingame::run_performance({sink, control, std::move(schedule->events), schedule->total, **input,
-                               clock, !o.dry_run, o.dry_run ? nullptr : &note_repeat});
+  const ingame::PerformanceEnd end = ingame::run_performance(ingame::performance_job(
+      {sink, control, {}, 0, **input, clock, !o.dry_run, o.dry_run ? nullptr : &note_repeat},
+      std::move(*plan)));
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   g_control = nullptr;

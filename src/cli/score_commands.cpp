@@ -1,5 +1,5 @@
-// The score pipeline's subcommands: extract, notes, analyze, preview, schedule, export,
-// editor-import and editor-export.
+// The score pipeline's subcommands: extract, notes, tracks, analyze, preview, schedule, suggest,
+// export, editor-import and editor-export.
 #include <memory>
 #include <string>
 
@@ -8,10 +8,15 @@
 #include "cli/subcommands.h"
 #include "common/atomic_file.h"
 #include "harmonica/analysis.h"
+#include "harmonica/arrangement.h"
 #include "harmonica/extraction.h"
+#include "harmonica/performance_plan.h"
 #include "harmonica/preview.h"
 #include "harmonica/processed_export.h"
 #include "harmonica/score_json.h"
+#include "harmonica/tracks.h"
+#include "harmonica_ingame/key_map.h"
+#include "harmonica_ingame/speed.h"
 #include "score_editor/editor_midi.h"
 
 namespace korrin::cli {
@@ -26,6 +31,9 @@ struct Options {
   ScheduleFlags schedule;
   bool no_melody = false;
   int export_bass = 0;
+  std::optional<double> speed;
+  std::optional<double> frame_rate;
+  std::size_t count = 5;
   double bpm = 0;
   std::string title;
 };
@@ -36,7 +44,36 @@ Json extracted_note_json(const ExtractedNote& n) {
   j["end"] = json_number(n.end);
   j["pitch"] = n.pitch;
   j["velocity"] = n.velocity;
+  j["track"] = n.track;
+  j["channel"] = n.channel + 1;
   return j;
+}
+
+Json buttons_json(const std::vector<MouseButton>& buttons) {
+  Json list = Json::array();
+  for (auto b : buttons) list.push_back(static_cast<int>(b));
+  return list;
+}
+
+Json button_set_json(ButtonSet buttons) {
+  Json list = Json::array();
+  for (int b = 0; b < 3; ++b)
+    if (buttons >> b & 1) list.push_back(b);
+  return list;
+}
+
+const char* input_name(TimedInput::Kind kind) {
+  switch (kind) {
+    case TimedInput::Kind::KeyDown:
+      return "key_down";
+    case TimedInput::Kind::KeyUp:
+      return "key_up";
+    case TimedInput::Kind::ButtonDown:
+      return "button_down";
+    case TimedInput::Kind::ButtonUp:
+      return "button_up";
+  }
+  return "";
 }
 
 Json scheduled_event_json(const Schedule& schedule, std::size_t i) {
@@ -46,10 +83,41 @@ Json scheduled_event_json(const Schedule& schedule, std::size_t i) {
   j["duration"] = json_number(e.duration);
   j["hold"] = json_number(hold_time(schedule.events, i));
   j["slot"] = e.slot;
-  Json buttons = Json::array();
-  for (auto b : e.buttons) buttons.push_back(static_cast<int>(b));
-  j["buttons"] = std::move(buttons);
+  j["buttons"] = buttons_json(e.buttons);
   return j;
+}
+
+// The frame rule's schedule: the notes as played, the notes dropped, every input and the
+// prediction.
+Json frame_schedule_json(const FrameSchedule& s, const Prediction& prediction) {
+  Json notes = Json::array(), dropped = Json::array(), inputs = Json::array();
+  for (const PlannedNote& n : s.notes)
+    notes.push_back({{"time", json_number(n.time)},
+                     {"press", json_number(n.press)},
+                     {"release", json_number(n.release)},
+                     {"pitch", n.pitch},
+                     {"slot", n.slot},
+                     {"buttons", button_set_json(n.buttons)},
+                     {"melody", n.melody}});
+  for (const DroppedNote& d : s.dropped)
+    dropped.push_back({{"time", json_number(d.time)},
+                       {"pitch", d.pitch},
+                       {"reason", loss_reason_name(d.reason)}});
+  for (const TimedInput& in : s.inputs) {
+    const bool key = in.kind == TimedInput::Kind::KeyDown || in.kind == TimedInput::Kind::KeyUp;
+    Json j{{"t", json_number(in.t)},
+           {"input", input_name(in.kind)},
+           {key ? "slot" : "button", in.code}};
+    if (in.after >= 0) j["after"] = in.after;
+    inputs.push_back(std::move(j));
+  }
+  return Json{{"notes", std::move(notes)},
+              {"dropped", std::move(dropped)},
+              {"inputs", std::move(inputs)},
+              {"total", json_number(s.total)},
+              {"frameRate", prediction.frame_rate},
+              {"speed", json_number(prediction.speed)},
+              {"prediction", prediction_json(prediction)}};
 }
 
 // Prints a successful list as {"<key>":[...]} item by item, or fails with its error.
@@ -65,6 +133,16 @@ void with_file(const std::string& path, Body body) {
   MappedFile file;
   if (auto st = map_input_file(path, file); !st) return fail(st.error());
   body(file.bytes());
+}
+
+// Runs `body` on the bytes of the input file and the notes the flags choose, or fails.
+template <class Body>
+void with_notes(const std::string& path, const ExtractionFlags& flags, Body body) {
+  with_file(path, [&](const auto& bytes) {
+    auto choice = note_choice(flags);
+    if (!choice) return fail(choice.error());
+    body(bytes, *choice);
+  });
 }
 
 // Prints the JSON of a successful result, or fails with its error.
@@ -93,22 +171,26 @@ void add_score_commands(CLI::App& app) {
   auto* extract = file_command(app, "extract", "the notes of a score", *o);
   add_extraction_flags(extract, o->extraction);
   extract->callback([o] {
-    with_file(o->file, [&](const auto& bytes) {
-      print_list(
-          extract_notes(bytes, o->extraction.melody, static_cast<std::uint8_t>(o->extraction.bass)),
-          "notes", extracted_note_json);
+    with_notes(o->file, o->extraction, [](const auto& bytes, const NoteChoice& choice) {
+      print_list(extract_chosen_notes(bytes, choice), "notes", extracted_note_json);
     });
   });
 
   auto* notes = file_command(app, "notes", "the score notes the pages draw", *o);
   add_extraction_flags(notes, o->extraction);
   notes->callback([o] {
-    with_file(o->file, [&](const auto& bytes) {
-      auto extracted =
-          extract_notes(bytes, o->extraction.melody, static_cast<std::uint8_t>(o->extraction.bass));
+    with_notes(o->file, o->extraction, [](const auto& bytes, const NoteChoice& choice) {
+      auto extracted = extract_chosen_notes(bytes, choice);
       if (!extracted) return fail(extracted.error());
       print_list(Result<std::vector<ScoreNote>>(to_score_notes(*extracted)), "notes",
                  score_note_json);
+    });
+  });
+
+  auto* tracks = file_command(app, "tracks", "the tracks of a score, as --tracks numbers them", *o);
+  tracks->callback([o] {
+    with_file(o->file, [&](const auto& bytes) {
+      print_result(list_score_tracks(bytes), score_tracks_json);
     });
   });
 
@@ -121,22 +203,57 @@ void add_score_commands(CLI::App& app) {
   auto* preview = file_command(app, "preview", "the preview notes of a score", *o);
   add_extraction_flags(preview, o->extraction);
   preview->callback([o] {
-    with_file(o->file, [&](const auto& bytes) {
-      print_list(build_preview_notes(bytes, o->extraction.melody,
-                                     static_cast<std::uint8_t>(o->extraction.bass)),
-                 "notes", preview_note_json);
+    with_notes(o->file, o->extraction, [](const auto& bytes, const NoteChoice& choice) {
+      print_list(build_preview_notes(bytes, choice), "notes", preview_note_json);
     });
   });
 
   auto* schedule = file_command(app, "schedule", "the performance schedule of a score", *o);
   add_schedule_flags(schedule, o->schedule);
+  schedule->add_option("--speed", o->speed,
+                       "the performance's speed, which the frame rule plans for (default 1)");
   schedule->callback([o] {
     with_file(o->file, [&](const auto& bytes) {
-      auto s = schedule_from_flags(bytes, o->schedule);
-      if (!s) return fail(s.error());
+      const double speed = ingame::start_speed(o->speed, ingame::start_max_speed(std::nullopt));
+      auto plan = plan_from_flags(bytes, o->schedule, speed);
+      if (!plan) return fail(plan.error());
+      const auto map = ingame::build_key_map();
+      const double rate = *game_frame_rate(o->schedule);
+      if (plan->frames)
+        return print_json(frame_schedule_json(*plan->frames, predict(*plan, map, rate, speed)));
+      const Schedule& s = plan->events;
+      Json trailing{{"total", json_number(s.total)}};
+      // Without the frame rule, the frame rate still says what the game will hear of it.
+      if (rate > 0) {
+        trailing["frameRate"] = json_number(rate);
+        trailing["speed"] = json_number(speed);
+        trailing["prediction"] = prediction_json(predict(*plan, map, rate, speed));
+      }
       print_json_list(
-          "events", s->events.size(), [&](std::size_t i) { return scheduled_event_json(*s, i); },
-          Json{{"total", json_number(s->total)}});
+          "events", s.events.size(), [&](std::size_t i) { return scheduled_event_json(s, i); },
+          trailing);
+    });
+  });
+
+  auto* suggest = file_command(app, "suggest", "the best arrangements of a score, best first", *o);
+  add_extraction_flags(suggest, o->extraction);
+  suggest->add_option("--speed", o->speed, "the performance's speed (default 1)");
+  suggest->add_option("--frame-rate", o->frame_rate,
+                      "the game's frames per second (default: the game's); 0 counts no losses");
+  suggest->add_option("--count", o->count, "how many arrangements (default 5)")
+      ->check(CLI::Range(1, 98));
+  suggest->callback([o] {
+    with_notes(o->file, o->extraction, [&](const auto& bytes, const NoteChoice& choice) {
+      PerformanceOptions options;
+      options.frame_rate = o->frame_rate;
+      auto rate = chosen_frame_rate(options);
+      if (!rate) return fail(rate.error());
+      auto chosen = extract_chosen_notes(bytes, choice);
+      if (!chosen) return fail(chosen.error());
+      const double speed = ingame::start_speed(o->speed, ingame::start_max_speed(std::nullopt));
+      print_json(arrangements_json(
+          suggest_arrangements(*chosen, ingame::build_key_map(), *rate, speed, o->count), *rate,
+          speed));
     });
   });
 
@@ -144,11 +261,14 @@ void add_score_commands(CLI::App& app) {
   exp->add_flag("--no-melody", o->no_melody, "keep every voice");
   exp->add_option("--bass", o->export_bass, "drop pitches at or below N (0 = off)")
       ->check(CLI::Range(0, 255));
+  add_tracks_flag(exp, o->extraction);
   exp->add_option("-o", o->out, "output file")->required();
   exp->callback([o] {
-    with_file(o->file, [&](const auto& bytes) {
-      write_output(o->out, export_processed_midi(bytes, !o->no_melody,
-                                                 static_cast<std::uint8_t>(o->export_bass)));
+    ExtractionFlags flags = o->extraction;
+    flags.melody = !o->no_melody;
+    flags.bass = o->export_bass;
+    with_notes(o->file, flags, [&](const auto& bytes, const NoteChoice& choice) {
+      write_output(o->out, export_processed_midi(bytes, choice));
     });
   });
 

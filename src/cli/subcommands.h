@@ -9,7 +9,8 @@ inline constexpr const char* kInvokeHelp =
     "Call one command of the page bridge as a window would (windowless)";
 inline constexpr const char* kPlayHelp = "perform a score into the focused window";
 
-// extract, notes, analyze, preview, schedule, export, editor-import, editor-export
+// extract, notes, tracks, analyze, preview, schedule, suggest, export, editor-import,
+// editor-export
 void add_score_commands(CLI::App& app);
 // invoke: one command of the page bridge, windowless
 void add_invoke_command(CLI::App& app);

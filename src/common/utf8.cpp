@@ -84,4 +84,15 @@ std::u32string_view trim_unicode_space(std::u32string_view text) {
   return text;
 }
 
+std::string printable_text(std::string_view raw, std::size_t max_chars) {
+  const auto is_control = [](char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); };
+  std::u32string text;
+  for (char32_t c : decode_utf8_lossy(raw)) {
+    if (is_control(c)) continue;
+    if (text.size() == max_chars) break;
+    text.push_back(c);
+  }
+  return encode_utf8(trim_unicode_space(text));
+}
+
 }  // namespace korrin

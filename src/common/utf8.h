@@ -13,4 +13,8 @@ std::string encode_utf8(std::u32string_view text);
 bool is_unicode_space(char32_t c);
 std::u32string_view trim_unicode_space(std::u32string_view text);
 
+// Text from a file for showing: decoded as UTF-8 with replacements, control characters dropped,
+// at most `max_chars` characters kept, white space trimmed.
+std::string printable_text(std::string_view raw, std::size_t max_chars);
+
 }  // namespace korrin

@@ -22,6 +22,7 @@ struct TrackCursor {
   std::uint16_t index = 0;
   RecordKind kind = RecordKind::Tempo;
   std::uint8_t channel = 0, key = 0, velocity = 0;
+  std::uint16_t channels = 0;  // the channels whose notes are read
   std::uint32_t tempo = 0;
 
   // Moves to the next tempo or note record; false at the end of the track or on an error.
@@ -35,7 +36,7 @@ struct TrackCursor {
                  : static_cast<std::uint32_t>(sum);
       if (e.kind == EventKind::Channel) {
         const std::uint8_t type = e.type();
-        if ((type != smf::kNoteOn && type != smf::kNoteOff) || e.channel() == PERCUSSION_CHANNEL)
+        if ((type != smf::kNoteOn && type != smf::kNoteOff) || !(channels >> e.channel() & 1))
           continue;
         // Note-ons and note-offs alternate in no predictable order: a select, not a branch.
         kind = type == smf::kNoteOn && e.data2 > 0 ? RecordKind::NoteOn : RecordKind::NoteOff;
@@ -272,16 +273,17 @@ std::uint32_t primary_tempo(const smf::Layout& layout) {
   return INITIAL_TEMPO;
 }
 
-// Walks the merged timeline of all tracks and calls emit(note, track, channel) for every note,
-// closed notes first in closing order, then the hanging ones.
+// Walks the merged timeline of all tracks and calls emit(note) for every note of the voices the
+// filter keeps, closed notes first in closing order, then the hanging ones.
 template <class Emit>
-Status walk_notes(const smf::Layout& layout, Emit emit) {
+Status walk_notes(const smf::Layout& layout, const VoiceFilter& voices, Emit emit) {
   const double ticks_per_quarter = layout.header.division.ticks_per_quarter;
   std::vector<TrackCursor> cursors;
   cursors.reserve(layout.tracks.size());
   for (std::size_t i = 0; i < layout.tracks.size(); ++i) {
     cursors.push_back({smf::TrackReader(layout.tracks[i], layout.track_offsets[i])});
     cursors.back().index = static_cast<std::uint16_t>(i);
+    cursors.back().channels = voices.channels_of(i);
   }
   Timeline timeline;
   for (auto& c : cursors) {
@@ -312,7 +314,7 @@ Status walk_notes(const smf::Layout& layout, Emit emit) {
       case RecordKind::NoteOff: {
         OpenNotes::Open o;
         if (open.pop(voice_key(cur.index, cur.channel, cur.key), o) && time > o.start)
-          emit(ExtractedNote{o.start, time, cur.key, o.velocity}, cur.index, cur.channel);
+          emit(ExtractedNote{o.start, time, cur.key, o.velocity, cur.index, cur.channel});
         break;
       }
     }
@@ -326,41 +328,25 @@ Status walk_notes(const smf::Layout& layout, Emit emit) {
     }
   }
   open.for_each_hanging([&](std::uint32_t key, const OpenNotes::Open& o) {
-    emit(ExtractedNote{o.start, o.start + HANGING_NOTE_LENGTH,
-                       static_cast<std::uint8_t>(key & 0x7F), o.velocity},
-         static_cast<std::uint16_t>(key >> 11), static_cast<std::uint8_t>(key >> 7 & 0x0F));
+    emit(ExtractedNote{
+        o.start, o.start + HANGING_NOTE_LENGTH, static_cast<std::uint8_t>(key & 0x7F), o.velocity,
+        static_cast<std::uint16_t>(key >> 11), static_cast<std::uint8_t>(key >> 7 & 0x0F)});
   });
   return ok_status();
 }
 
 }  // namespace
 
-Result<std::vector<VoicedNote>> extract_voiced_notes(smf::Bytes bytes) {
-  auto layout = read_metrical_layout(bytes, false);
-  if (!layout) return Error{layout.error()};
-  std::vector<VoicedNote> notes;
-  notes.reserve(note_capacity(*layout));
-  auto st = walk_notes(*layout, [&](const ExtractedNote& n, std::uint16_t track, std::uint8_t ch) {
-    notes.push_back({n, track, ch});
-  });
-  if (!st) return Error{st.error()};
-  return notes;
-}
-
 Result<std::vector<ExtractedNote>> extract_notes(smf::Bytes bytes, bool melody_extract,
-                                                 std::uint8_t bass_filter_below) {
-  if (melody_extract) {
-    auto voiced = extract_voiced_notes(bytes);
-    if (!voiced) return Error{voiced.error()};
-    return melody_reduce(std::move(*voiced), bass_filter_below);
-  }
+                                                 std::uint8_t bass_filter_below,
+                                                 const VoiceFilter& voices) {
   auto layout = read_metrical_layout(bytes, false);
   if (!layout) return Error{layout.error()};
   std::vector<ExtractedNote> notes;
   notes.reserve(note_capacity(*layout));
-  auto st = walk_notes(
-      *layout, [&](const ExtractedNote& n, std::uint16_t, std::uint8_t) { notes.push_back(n); });
+  auto st = walk_notes(*layout, voices, [&](const ExtractedNote& n) { notes.push_back(n); });
   if (!st) return Error{st.error()};
+  if (melody_extract) return melody_reduce(std::move(notes), bass_filter_below);
   return notes;
 }
 
@@ -374,7 +360,7 @@ Result<ScoreSummary> summarise_score(smf::Bytes bytes) {
   auto layout = read_metrical_layout(bytes, false);
   if (!layout) return Error{layout.error()};
   ScoreSummary summary;
-  auto st = walk_notes(*layout, [&](const ExtractedNote& n, std::uint16_t, std::uint8_t) {
+  auto st = walk_notes(*layout, VoiceFilter{}, [&](const ExtractedNote& n) {
     ++summary.notes;
     summary.last_end = std::max(summary.last_end, n.end);
   });

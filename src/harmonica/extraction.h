@@ -2,6 +2,7 @@
 // Reading a score: the file's note events paired into notes, ticks turned into seconds through
 // the tempo map, and the two timing facts the rest of the program reports.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "common/result.h"
@@ -14,11 +15,26 @@ inline constexpr double HANGING_NOTE_LENGTH = 0.3;
 inline constexpr std::uint32_t INITIAL_TEMPO = 500000;
 inline constexpr std::uint8_t PERCUSSION_CHANNEL = 9;
 
-// A note together with the voice it came from, which only the melody reduction needs.
-struct VoicedNote {
-  ExtractedNote note;
-  std::uint16_t track = 0;
-  std::uint8_t channel = 0;
+// Which voices are read: for each of the file's tracks, a mask of its sixteen channels. The
+// default reads every channel of every track except the percussion channel.
+class VoiceFilter {
+ public:
+  static constexpr std::uint16_t kAllButPercussion =
+      static_cast<std::uint16_t>(~(1u << PERCUSSION_CHANNEL));
+
+  VoiceFilter() = default;
+  // Only the channels of `masks[track]`; tracks beyond the list are not read.
+  explicit VoiceFilter(std::vector<std::uint16_t> masks)
+      : masks_(std::move(masks)), chosen_(true) {}
+
+  std::uint16_t channels_of(std::size_t track) const {
+    if (!chosen_) return kAllButPercussion;
+    return track < masks_.size() ? masks_[track] : 0;
+  }
+
+ private:
+  std::vector<std::uint16_t> masks_;
+  bool chosen_ = false;
 };
 
 struct ScoreTiming {
@@ -26,12 +42,12 @@ struct ScoreTiming {
   std::uint32_t tempo = INITIAL_TEMPO;  // the primary tempo, microseconds per quarter note
 };
 
-// Notes in the order they close on the timeline, then the notes left hanging, by track, channel
-// and key, oldest first within one key.
-Result<std::vector<VoicedNote>> extract_voiced_notes(smf::Bytes bytes);
-
+// Without melody reduction, the notes of the voices the filter keeps in the order they close on
+// the timeline, then the notes left hanging, by track, channel and key, oldest first within one
+// key. With it, the melody of those voices.
 Result<std::vector<ExtractedNote>> extract_notes(smf::Bytes bytes, bool melody_extract,
-                                                 std::uint8_t bass_filter_below);
+                                                 std::uint8_t bass_filter_below,
+                                                 const VoiceFilter& voices = {});
 
 Result<ScoreTiming> read_score_timing(smf::Bytes bytes);
 

@@ -30,13 +30,13 @@ std::vector<ExtractedNote> skyline(std::vector<ExtractedNote> notes) {
 
 }  // namespace
 
-std::vector<ExtractedNote> melody_reduce(std::vector<VoicedNote> notes,
+std::vector<ExtractedNote> melody_reduce(std::vector<ExtractedNote> notes,
                                          std::uint8_t bass_filter_below) {
   // Voices are considered in (track, channel) order, which decides between equal means.
   std::map<std::pair<std::uint16_t, std::uint8_t>, std::vector<ExtractedNote>> voices;
-  for (const auto& v : notes) {
-    if (bass_filter_below != 0 && v.note.pitch <= bass_filter_below) continue;
-    voices[{v.track, v.channel}].push_back(v.note);
+  for (const auto& n : notes) {
+    if (bass_filter_below != 0 && n.pitch <= bass_filter_below) continue;
+    voices[{n.track, n.channel}].push_back(n);
   }
   notes.clear();
   notes.shrink_to_fit();

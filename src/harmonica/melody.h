@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "harmonica/extraction.h"
+#include "harmonica/note_model.h"
 
 namespace korrin::harmonica {
 
 inline constexpr double MELODY_CLUSTER_WINDOW = 0.03;
 
-std::vector<ExtractedNote> melody_reduce(std::vector<VoicedNote> notes,
+std::vector<ExtractedNote> melody_reduce(std::vector<ExtractedNote> notes,
                                          std::uint8_t bass_filter_below);
 
 }  // namespace korrin::harmonica

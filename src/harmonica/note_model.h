@@ -18,6 +18,9 @@ struct ExtractedNote {
   double end = 0;
   std::uint8_t pitch = 0;
   std::uint8_t velocity = 0;
+  // The voice the note came from: the file's track index and the channel 0..15.
+  std::uint16_t track = 0;
+  std::uint8_t channel = 0;
 
   bool operator==(const ExtractedNote&) const = default;
 };

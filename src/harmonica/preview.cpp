@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "harmonica/extraction.h"
 #include "harmonica/note_order.h"
 
 namespace korrin::harmonica {
@@ -52,9 +51,8 @@ Result<std::vector<PreviewNote>> preview_notes_from(std::vector<ExtractedNote> n
   return out;
 }
 
-Result<std::vector<PreviewNote>> build_preview_notes(smf::Bytes bytes, bool melody_extract,
-                                                     std::uint8_t bass_filter_below) {
-  auto notes = extract_notes(bytes, melody_extract, bass_filter_below);
+Result<std::vector<PreviewNote>> build_preview_notes(smf::Bytes bytes, const NoteChoice& choice) {
+  auto notes = extract_chosen_notes(bytes, choice);
   if (!notes) return Error{notes.error()};
   return preview_notes_from(std::move(*notes));
 }

@@ -8,6 +8,7 @@
 #include "common/result.h"
 #include "harmonica/note_model.h"
 #include "harmonica/smf.h"
+#include "harmonica/tracks.h"
 
 namespace korrin::harmonica {
 
@@ -34,8 +35,7 @@ struct Envelope {
 };
 Envelope preview_envelope(double dur);
 
-Result<std::vector<PreviewNote>> build_preview_notes(smf::Bytes bytes, bool melody_extract,
-                                                     std::uint8_t bass_filter_below);
+Result<std::vector<PreviewNote>> build_preview_notes(smf::Bytes bytes, const NoteChoice& choice);
 // The same from notes already extracted.
 Result<std::vector<PreviewNote>> preview_notes_from(std::vector<ExtractedNote> notes);
 

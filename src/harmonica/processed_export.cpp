@@ -5,9 +5,9 @@
 
 namespace korrin::harmonica {
 
-Result<std::vector<std::uint8_t>> export_processed_midi(smf::Bytes source, bool melody_extract,
-                                                        std::uint8_t bass_filter_below) {
-  auto notes = extract_notes(source, melody_extract, bass_filter_below);
+Result<std::vector<std::uint8_t>> export_processed_midi(smf::Bytes source,
+                                                        const NoteChoice& choice) {
+  auto notes = extract_chosen_notes(source, choice);
   if (!notes) return Error{notes.error()};
   auto timing = read_score_timing(source);
   if (!timing) return Error{timing.error()};
@@ -17,11 +17,10 @@ Result<std::vector<std::uint8_t>> export_processed_midi(smf::Bytes source, bool 
 Result<std::vector<std::uint8_t>> export_processed_local(CurrentScore& current,
                                                          const LocalScoreStore& store,
                                                          const std::string& local_id,
-                                                         bool melody_extract,
-                                                         std::uint8_t bass_filter_below) {
+                                                         const NoteChoice& choice) {
   auto source = load_local_score(current, store, local_id);
   if (!source) return source;
-  auto exported = export_processed_midi(*source, melody_extract, bass_filter_below);
+  auto exported = export_processed_midi(*source, choice);
   // A failed export leaves the current score as it was.
   if (exported) current.put(local_song_key(local_id), std::move(*source));
   return exported;

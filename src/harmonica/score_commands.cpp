@@ -1,10 +1,11 @@
 #include "harmonica/score_commands.h"
 
 #include "harmonica/analysis.h"
-#include "harmonica/extraction.h"
+#include "harmonica/note_choice_args.h"
 #include "harmonica/preview.h"
 #include "harmonica/processed_export.h"
 #include "harmonica/score_json.h"
+#include "harmonica/tracks.h"
 
 namespace korrin::harmonica {
 namespace {
@@ -12,16 +13,6 @@ namespace {
 using shell::ArgReader;
 using shell::CallContext;
 using shell::CommandRun;
-
-struct ExtractionArgs {
-  bool melody_extract;
-  std::uint8_t bass_filter_below;
-};
-
-ExtractionArgs read_extraction(ArgReader& args, bool melody_default) {
-  return {args.optional_boolean("melodyExtract").value_or(melody_default),
-          static_cast<std::uint8_t>(args.optional_integer("bassFilterBelow", 0, 255).value_or(0))};
-}
 
 // Where a notes command takes its bytes from, and whether it stores them once its work succeeded.
 struct Source {
@@ -46,7 +37,7 @@ void add_notes_commands(shell::CommandRegistry& registry, const char* cached_nam
   const auto variant = [&current, &store, work](bool local) {
     return [&current, &store, work, local](ArgReader& args) -> CommandRun {
       Source source{current, store, local, args.string(local ? "localId" : "songId")};
-      return [source, work, e = read_extraction(args, false)](const CallContext&) -> Result<Json> {
+      return [source, work, e = read_note_choice(args, false)](const CallContext&) -> Result<Json> {
         auto bytes = source.bytes();
         if (!bytes) return Error{bytes.error()};
         auto json = work(*bytes, e);
@@ -59,16 +50,22 @@ void add_notes_commands(shell::CommandRegistry& registry, const char* cached_nam
   registry.add(local_name, variant(true));
 }
 
-Result<Json> score_notes_of(const std::vector<std::uint8_t>& bytes, ExtractionArgs e) {
-  auto notes = extract_notes(bytes, e.melody_extract, e.bass_filter_below);
+Result<Json> score_notes_of(const std::vector<std::uint8_t>& bytes, const NoteChoice& choice) {
+  auto notes = extract_chosen_notes(bytes, choice);
   if (!notes) return Error{notes.error()};
   return score_notes_json(to_score_notes(*notes));
 }
 
-Result<Json> preview_notes_of(const std::vector<std::uint8_t>& bytes, ExtractionArgs e) {
-  auto notes = build_preview_notes(bytes, e.melody_extract, e.bass_filter_below);
+Result<Json> preview_notes_of(const std::vector<std::uint8_t>& bytes, const NoteChoice& choice) {
+  auto notes = build_preview_notes(bytes, choice);
   if (!notes) return Error{notes.error()};
   return preview_notes_json(*notes);
+}
+
+Result<Json> score_tracks_of(const std::vector<std::uint8_t>& bytes, const NoteChoice&) {
+  auto tracks = list_score_tracks(bytes);
+  if (!tracks) return Error{tracks.error()};
+  return score_tracks_json(*tracks);
 }
 
 struct OnlineKind {
@@ -87,8 +84,8 @@ shell::CommandPrepare online_command(CurrentScore& current, OnlineScoreFetcher f
   return [&current, fetch, kind, work](ArgReader& args) -> CommandRun {
     return [&current, fetch, kind, work, id = args.string("songId"),
             authorization = args.optional_string("authorization").value_or(""),
-            e = kind.reuse_current ? read_extraction(args, false)
-                                   : ExtractionArgs{false, 0}](const CallContext&) -> Result<Json> {
+            e = kind.reuse_current ? read_note_choice(args, false)
+                                   : NoteChoice{}](const CallContext&) -> Result<Json> {
       Result<std::vector<std::uint8_t>> bytes = Error{kNoCurrentScore};
       if (kind.reuse_current) bytes = current.get(id);
       const bool fetched = !bytes;
@@ -158,21 +155,22 @@ void register_score_commands(shell::CommandRegistry& registry, CurrentScore& cur
     };
   });
 
-  registry.add(
-      "harmonica_export_processed_midi", [&current, &store](ArgReader& args) -> CommandRun {
-        return [&current, &store, id = args.string("localId"),
-                e = read_extraction(args, true)](const CallContext&) -> Result<Json> {
-          auto bytes =
-              export_processed_local(current, store, id, e.melody_extract, e.bass_filter_below);
-          if (!bytes) return Error{bytes.error()};
-          return bytes_json(*bytes);
-        };
-      });
+  registry.add("harmonica_export_processed_midi",
+               [&current, &store](ArgReader& args) -> CommandRun {
+                 return [&current, &store, id = args.string("localId"),
+                         e = read_note_choice(args, true)](const CallContext&) -> Result<Json> {
+                   auto bytes = export_processed_local(current, store, id, e);
+                   if (!bytes) return Error{bytes.error()};
+                   return bytes_json(*bytes);
+                 };
+               });
 
   add_notes_commands(registry, "harmonica_score_notes_cached", "harmonica_score_notes_local",
                      current, store, score_notes_of);
   add_notes_commands(registry, "preview_harmonica_cached", "preview_harmonica_local", current,
                      store, preview_notes_of);
+  add_notes_commands(registry, "harmonica_score_tracks_cached", "harmonica_score_tracks_local",
+                     current, store, score_tracks_of);
 }
 
 void register_online_score_commands(shell::CommandRegistry& registry, CurrentScore& current,
@@ -183,7 +181,7 @@ void register_online_score_commands(shell::CommandRegistry& registry, CurrentSco
   registry.add("preview_harmonica", online_command(current, fetch, {}, preview_notes_of));
   registry.add("play_harmonica",
                online_command(current, fetch, {},
-                              [](const std::vector<std::uint8_t>& bytes, ExtractionArgs) {
+                              [](const std::vector<std::uint8_t>& bytes, const NoteChoice&) {
                                 return Result<Json>(Json{{"bytes", bytes.size()}});
                               }));
 }

@@ -1,45 +1,11 @@
 #include "harmonica_ingame/commands.h"
 
-#include "harmonica/extraction.h"
-#include "harmonica_ingame/key_map.h"
 #include "harmonica_ingame/performance_status.h"
+#include "harmonica_ingame/score_source.h"
 #include "harmonica_ingame/speed.h"
 
 namespace korrin::ingame {
 namespace {
-
-struct SongScore {
-  std::string key;  // the current score's song key
-  std::vector<std::uint8_t> bytes;
-};
-
-Result<SongScore> obtain_score(IngameContext& context, ScoreSource source, const std::string& song,
-                               const std::string& authorization) {
-  Result<std::vector<std::uint8_t>> bytes = Error{""};
-  std::string key = song;
-  switch (source) {
-    case ScoreSource::Cached:
-      bytes = context.current_score.get(song);
-      break;
-    case ScoreSource::Local:
-      key = harmonica::local_song_key(song);
-      bytes = harmonica::load_local_score(context.current_score, context.local_scores, song);
-      break;
-    case ScoreSource::Online:
-      bytes = context.fetch_online_score(song, authorization);
-      break;
-  }
-  if (!bytes) return Error{bytes.error()};
-  return SongScore{std::move(key), std::move(*bytes)};
-}
-
-Result<harmonica::Schedule> schedule_of(const std::vector<std::uint8_t>& bytes,
-                                        const harmonica::PerformanceOptions& options) {
-  auto notes = harmonica::extract_notes(bytes, options.melody_extract.value_or(false),
-                                        options.bass_filter_below.value_or(0));
-  if (!notes) return Error{notes.error()};
-  return harmonica::build_schedule(*notes, options, build_key_map());
-}
 
 Result<Json> read_then_start(IngameContext& context, ScoreSource source, const Json& json) {
   shell::ArgReader args(json);
@@ -56,6 +22,7 @@ Result<Json> start_performance(IngameContext& context, ScoreSource source, const
     return Error{harmonica::kInvalidLocalId};
   auto hotkeys = validate_hotkeys(args.hotkeys);
   if (!hotkeys) return Error{hotkeys.error()};
+  if (auto rate = harmonica::chosen_frame_rate(args.options); !rate) return Error{rate.error()};
   if (!context.system.is_elevated()) return Error{kNotElevated};
 
   PlayControl& control = *context.control;
@@ -67,21 +34,29 @@ Result<Json> start_performance(IngameContext& context, ScoreSource source, const
 
   auto score = obtain_score(context, source, args.song, args.authorization);
   if (!score) return Error{score.error()};
-  auto schedule = schedule_of(score->bytes, args.options);
-  if (!schedule) return Error{schedule.error()};
+  // The bounds and the speed are in place before the thread exists, so it starts with its own;
+  // the frame rule plans for that speed.
+  const double max_speed = start_max_speed(args.max_speed);
+  const double speed = start_speed(args.speed, max_speed);
+  auto plan = plan_of(score->bytes, args.options, speed);
+  if (!plan) return Error{plan.error()};
   context.current_score.put(score->key, score->bytes);
 
-  // The bounds and the speed are in place before the thread exists, so it starts with its own.
-  const double max_speed = start_max_speed(args.max_speed);
   control.stop_requested = false;
   control.running = true;
   control.min_speed = 500;
   control.max_speed = thousandths(max_speed);
-  control.speed = thousandths(start_speed(args.speed, max_speed));
+  control.speed = thousandths(speed);
 
-  Status started = context.performer.start(
-      PerformanceJob{context.events, context.control, std::move(schedule->events), schedule->total,
-                     context.input, context.clock, true, &context.note_repeat});
+  Status started = context.performer.start(performance_job({context.events,
+                                                            context.control,
+                                                            {},
+                                                            0,
+                                                            context.input,
+                                                            context.clock,
+                                                            true,
+                                                            &context.note_repeat},
+                                                           std::move(*plan)));
   if (!started) {
     control.running = false;
     return Error{started.error()};

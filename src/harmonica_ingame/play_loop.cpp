@@ -24,9 +24,12 @@ constexpr Nanos kPlayKeyUpPoll = 30ms;
 constexpr Nanos kPlayKeyDownPoll = 20ms;
 constexpr Nanos kStartAfterRelease = 150ms;
 constexpr Nanos kStatusInterval = 250ms;
-constexpr Nanos kAfterKeyRelease = 4ms;
-constexpr Nanos kAfterButtonRelease = 8ms;
-constexpr Nanos kAfterButtonPress = 22ms;
+constexpr Nanos nanos_of(double seconds) {
+  return std::chrono::round<Nanos>(std::chrono::duration<double>(seconds));
+}
+constexpr Nanos kAfterKeyRelease = nanos_of(harmonica::kPauseAfterKeyRelease);
+constexpr Nanos kAfterButtonRelease = nanos_of(harmonica::kPauseAfterButtonRelease);
+constexpr Nanos kAfterButtonPress = nanos_of(harmonica::kPauseAfterButtonPress);
 constexpr Nanos kOnTime = 250us;
 constexpr Nanos kFineSleep = 1ms;
 constexpr Nanos kFineKeyCheckInterval = 8ms;
@@ -72,6 +75,7 @@ class PlayLoop {
         play_(control_.play_vk, false) {
     // Room for every button, so that nothing is allocated between inputs.
     held_buttons_.reserve(3);
+    planned_buttons_.reserve(3);
   }
 
   PerformanceEnd run() {
@@ -92,7 +96,11 @@ class PlayLoop {
     fill_snapshot();
     send_progress(last_step_);
     play_ = KeyLatch(control_.play_vk, input_);
+    return job_.inputs.empty() ? play_events() : play_inputs();
+  }
 
+ private:
+  PerformanceEnd play_events() {
     const std::vector<PerformanceEvent>& events = job_.schedule;
     for (std::size_t i = 0; i < events.size(); ++i) {
       const PerformanceEvent& e = events[i];
@@ -104,20 +112,70 @@ class PlayLoop {
       if (wait_until(start + hold) == Wait::Stopped) return finish(PerformancePhase::Stopped);
       if (!release_note(e.slot)) return finish(PerformancePhase::Error);
     }
+    return played_to_the_end();
+  }
+
+  // Each input at its time, and a frame gap after the input it depends on in real time, however
+  // the speed has changed since the plan was made.
+  PerformanceEnd play_inputs() {
+    const std::vector<harmonica::TimedInput>& inputs = job_.inputs;
+    std::vector<Nanos> sent(inputs.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      const harmonica::TimedInput& in = inputs[i];
+      if (wait_until(in.t) == Wait::Stopped) return finish(PerformancePhase::Stopped);
+      if (in.after >= 0)
+        clock_.sleep_until_exactly(sent[static_cast<std::size_t>(in.after)] + job_.frame_gap);
+      bring_game_forward();
+      if (!send_input(in)) return finish(PerformancePhase::Error);
+      sent[i] = clock_.now();
+    }
+    return played_to_the_end();
+  }
+
+  PerformanceEnd played_to_the_end() {
     send(PerformancePhase::Playing, "", ScorePosition{job_.total, job_.total});
     return finish(PerformancePhase::Done);
   }
 
- private:
+  bool send_input(const harmonica::TimedInput& in) {
+    using Kind = harmonica::TimedInput::Kind;
+    const auto button = static_cast<MouseButton>(in.code);
+    switch (in.kind) {
+      case Kind::KeyDown:
+        return press_note(in.code);
+      case Kind::KeyUp:
+        return release_note(in.code);
+      case Kind::ButtonDown:
+        planned_buttons_.push_back(button);
+        return press_button(button);
+      case Kind::ButtonUp:
+        std::erase(planned_buttons_, button);
+        return release_button(button);
+    }
+    return false;
+  }
+
+  // After a pause, the inputs go on with the buttons they hold pressed again a frame ahead.
+  void restore_planned_buttons() {
+    bool pressed = false;
+    for (MouseButton b : planned_buttons_) {
+      if (holds(b)) continue;
+      press_button(b);
+      pressed = true;
+    }
+    if (pressed) clock_.sleep_for(job_.frame_gap);
+  }
+
   // Focus, the note key of the previous event, the buttons this one does not use, the buttons
   // it needs, then its note key. Each pause ends at a deadline counted from when its step was
   // due, or from the injection when that came later: the game always gets the whole pause, and
   // an event that is due before the previous one is done costs no more than its pauses.
   bool play_event(const PerformanceEvent& e) {
     bring_game_forward();
-    if (note_down_) {
+    if (held_keys_ != 0) {
       const Nanos sent = clock_.now();
-      if (!release_note(note_slot_)) return false;
+      for (harmonica::NoteSlot slot = 1; slot <= 8; ++slot)
+        if (holds_key(slot) && !release_note(slot)) return false;
       pause_after(sent, kAfterKeyRelease);
     }
     // In the order held; a release takes the button out of the list, so the index stays.
@@ -303,6 +361,7 @@ class PlayLoop {
     }
     play_.mark_up();
     if (!play_wait()) return Wait::Stopped;
+    restore_planned_buttons();
     last_step_ = clock_.now();
     play_.mark_up();
     send(PerformancePhase::Playing, "", at);
@@ -337,7 +396,8 @@ class PlayLoop {
   }
 
   bool held_by_loop(std::uint32_t vk) const {
-    if (note_down_ && vk == platform::kNoteSlotVirtualKeys[note_slot_ - 1]) return true;
+    for (harmonica::NoteSlot slot = 1; slot <= 8; ++slot)
+      if (holds_key(slot) && vk == platform::kNoteSlotVirtualKeys[slot - 1]) return true;
     return std::any_of(held_buttons_.begin(), held_buttons_.end(),
                        [vk](MouseButton b) { return vk_of_button(b) == vk; });
   }
@@ -360,20 +420,21 @@ class PlayLoop {
     game_in_front_ = game_window_ == 0 || game_window_ == input_.foreground_window();
   }
 
+  bool holds_key(harmonica::NoteSlot slot) const { return held_keys_ >> slot & 1; }
+
   bool holds(MouseButton b) const {
     return std::find(held_buttons_.begin(), held_buttons_.end(), b) != held_buttons_.end();
   }
 
   bool press_note(harmonica::NoteSlot slot) {
     if (!input_.note_key(slot, true)) return fail(kKeyInjectionFailed);
-    note_down_ = true;
-    note_slot_ = slot;
+    held_keys_ = static_cast<std::uint16_t>(held_keys_ | 1u << slot);
     return true;
   }
 
   bool release_note(harmonica::NoteSlot slot) {
     if (!input_.note_key(slot, false)) return fail(kKeyInjectionFailed);
-    note_down_ = false;
+    held_keys_ = static_cast<std::uint16_t>(held_keys_ & ~(1u << slot));
     return true;
   }
 
@@ -395,11 +456,12 @@ class PlayLoop {
     return false;
   }
 
-  // The note key, then the buttons in the order held, without pauses; a refused release is
+  // The note keys, then the buttons in the order held, without pauses; a refused release is
   // forgotten all the same, since there is nothing more the loop could do about it.
   void release_everything() {
-    if (note_down_) input_.note_key(note_slot_, false);
-    note_down_ = false;
+    for (harmonica::NoteSlot slot = 1; slot <= 8; ++slot)
+      if (holds_key(slot)) input_.note_key(slot, false);
+    held_keys_ = 0;
     for (MouseButton b : held_buttons_) input_.pointer_button(pointer_button_of(b), false);
     held_buttons_.clear();
   }
@@ -408,6 +470,9 @@ class PlayLoop {
     std::set<std::uint8_t> slots;
     for (const PerformanceEvent& e : job_.schedule)
       if (e.slot >= 1 && e.slot <= 8) slots.insert(e.slot);
+    for (const harmonica::TimedInput& in : job_.inputs)
+      if (in.kind == harmonica::TimedInput::Kind::KeyDown && in.code >= 1 && in.code <= 8)
+        slots.insert(in.code);
     return slots;
   }
 
@@ -441,13 +506,25 @@ class PlayLoop {
   Nanos due_{0};  // when the step at hand was due, on the real clock
   platform::KeyStates snapshot_;
 
-  bool note_down_ = false;
-  harmonica::NoteSlot note_slot_ = 0;
+  std::uint16_t held_keys_ = 0;  // bit s for the note key of slot s
+  // Under the frame rule, the buttons the inputs sent so far hold, in the order pressed.
+  std::vector<MouseButton> planned_buttons_;
   std::vector<MouseButton> held_buttons_;
   std::string failure_;
 };
 
 }  // namespace
+
+PerformanceJob performance_job(PerformanceJob job, harmonica::PerformancePlan plan) {
+  job.total = plan.total();
+  if (plan.frames) {
+    job.inputs = std::move(plan.frames->inputs);
+    job.frame_gap = nanos_of(harmonica::frame_gap(plan.frame_rate));
+  } else {
+    job.schedule = std::move(plan.events.events);
+  }
+  return job;
+}
 
 PerformanceEnd run_performance(PerformanceJob job) {
   job.clock.prepare_thread();

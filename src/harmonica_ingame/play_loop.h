@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/event_sink.h"
+#include "harmonica/frame_schedule.h"
+#include "harmonica/performance_plan.h"
 #include "harmonica/schedule.h"
 #include "harmonica_ingame/note_key_repeat.h"
 #include "harmonica_ingame/performance_status.h"
@@ -28,6 +30,10 @@ struct PerformanceJob {
   // Keeps the note keys of the schedule from repeating while the performance runs; null leaves
   // the system's setting alone (a rehearsal that presses nothing real).
   NoteKeyRepeat* note_repeat = nullptr;
+  // Under the frame rule, the inputs to send instead of the schedule's events, and the real time
+  // an input keeps after the input it depends on.
+  std::vector<harmonica::TimedInput> inputs = {};
+  platform::Nanos frame_gap{0};
 };
 
 // How a performance ended: "done", "stopped" or "error", and the final status's message.
@@ -35,6 +41,9 @@ struct PerformanceEnd {
   PerformancePhase phase;
   std::string message;
 };
+
+// The job with what the plan plays: its events, or under the frame rule its inputs.
+PerformanceJob performance_job(PerformanceJob job, harmonica::PerformancePlan plan);
 
 // Runs the performance to its end. Everything pressed is released, and the note keys' repeat
 // given back, before the final status; `running` is cleared last.

@@ -1,5 +1,6 @@
 #include "harmonica_ingame/register_commands.h"
 
+#include "harmonica_ingame/arrangement_commands.h"
 #include "harmonica_ingame/speed.h"
 
 namespace korrin::ingame {
@@ -34,6 +35,7 @@ void register_ingame_commands(shell::CommandRegistry& registry, IngameContext& c
   registry.add("harmonica_ingame_status", [&last_status](shell::ArgReader&) -> shell::CommandRun {
     return [&last_status](const shell::CallContext&) { return Result<Json>(last_status.get()); };
   });
+  register_arrangement_commands(registry, context);
 }
 
 }  // namespace korrin::ingame

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "harmonica/note_choice_args.h"
+
 namespace korrin::ingame {
 
 StartArgs read_start_args(shell::ArgReader& args, ScoreSource source) {
@@ -14,6 +16,8 @@ StartArgs read_start_args(shell::ArgReader& args, ScoreSource source) {
                                      std::numeric_limits<std::int32_t>::max()))
     out.options.transpose = static_cast<std::int32_t>(*t);
   out.options.octave_fold = args.optional_boolean("octaveFold");
+  out.options.tracks = harmonica::read_track_choice(args);
+  out.options.frame_rate = args.optional_number("frameRate");
   if (source == ScoreSource::Online)
     out.authorization = args.optional_string("authorization").value_or("");
   if (source != ScoreSource::Online) {

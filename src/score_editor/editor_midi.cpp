@@ -13,8 +13,6 @@
 namespace korrin::score_editor {
 namespace {
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 // The first track name that is not empty once cleaned, in file order.
 std::string first_track_title(smf::Bytes bytes) {
   auto layout = smf::read_layout(bytes);
@@ -34,15 +32,7 @@ std::string first_track_title(smf::Bytes bytes) {
 
 }  // namespace
 
-std::string clean_title(std::string_view raw) {
-  std::u32string text;
-  for (char32_t c : decode_utf8_lossy(raw)) {
-    if (is_control(c)) continue;
-    if (text.size() == kTitleMaxChars) break;
-    text.push_back(c);
-  }
-  return encode_utf8(trim_unicode_space(text));
-}
+std::string clean_title(std::string_view raw) { return printable_text(raw, kTitleMaxChars); }
 
 Result<EditorImport> harmonica_editor_import_midi(smf::Bytes bytes) {
   if (!harmonica::has_midi_signature(bytes)) return Error{harmonica::kNotMidi};

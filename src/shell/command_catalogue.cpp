@@ -34,6 +34,14 @@ constexpr std::array kCatalogue = {
     CatalogueEntry{"harmonica_delete_local_midi", Harmonica, Sync},
     CatalogueEntry{"harmonica_score_notes_local", Harmonica, Sync},
     CatalogueEntry{"preview_harmonica_local", Harmonica, Sync},
+    // A score's tracks, what the game will hear of a performance, and the arrangements that suit
+    // the score best (a search over many schedules, so off the main thread).
+    CatalogueEntry{"harmonica_score_tracks_cached", Harmonica, Sync},
+    CatalogueEntry{"harmonica_score_tracks_local", Harmonica, Sync},
+    CatalogueEntry{"harmonica_predict_performance_cached", Harmonica, Sync},
+    CatalogueEntry{"harmonica_predict_performance_local", Harmonica, Sync},
+    CatalogueEntry{"harmonica_suggest_arrangement_cached", Harmonica, Async},
+    CatalogueEntry{"harmonica_suggest_arrangement_local", Harmonica, Async},
     CatalogueEntry{"start_harmonica_ingame", Harmonica, Async},
     CatalogueEntry{"start_harmonica_ingame_cached", Harmonica, Sync},
     CatalogueEntry{"start_harmonica_ingame_local", Harmonica, Sync},

@@ -57,10 +57,45 @@ with tempfile.TemporaryDirectory() as tmp:
     tiny = path("tiny.mid", smf([0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0]))
 
     code, out, _ = run("extract", tiny)
-    check("extract", code == 0 and out == '{"notes":[{"start":0,"end":0.5,"pitch":60,"velocity":100}]}\n', out)
-    code, out, _ = run("schedule", tiny)
-    check("schedule", code == 0 and out ==
+    check("extract", code == 0 and out ==
+          '{"notes":[{"start":0,"end":0.5,"pitch":60,"velocity":100,"track":0,"channel":1}]}\n', out)
+    code, out, _ = run("schedule", tiny, "--frame-rate", "0")
+    check("schedule without the frame rule", code == 0 and out ==
           '{"events":[{"start":0,"duration":0.5,"hold":0.5,"slot":1,"buttons":[0]}],"total":0.5}\n', out)
+    # The frame rule at the game's 60 frames per second: the left button a frame ahead of C4.
+    gap = 1 / 60 + 0.003
+    code, out, _ = run("schedule", tiny)
+    plan = json.loads(out) if code == 0 else {}
+    check("schedule", [(round(i["t"], 9), i["input"], i.get("slot", i.get("button")), i.get("after"))
+                       for i in plan.get("inputs", [])] ==
+          [(0, "button_down", 0, None), (round(gap, 9), "key_down", 1, 0),
+           (round(gap + 0.5, 9), "key_up", 1, 1)], out)
+    check("schedule prediction", plan.get("frameRate") == 60 and plan.get("prediction", {}).get("lost") == 0
+          and plan["prediction"]["notes"] == 1, out)
+    code, out, _ = run("schedule", tiny, "--no-frame-rule", "--frame-rate", "30", "--speed", "1.5")
+    plan = json.loads(out) if code == 0 else {}
+    check("schedule predicted without the rule", list(plan) == ["events", "total", "frameRate", "speed", "prediction"]
+          and plan["prediction"]["frameRate"] == 30 and plan["speed"] == 1.5, out)
+    expect_error("bad frame rate", ["schedule", tiny, "--frame-rate", "-1"], "游戏帧率无效")
+
+    code, out, _ = run("tracks", EXAMPLE)
+    tracks = json.loads(out)["tracks"] if code == 0 else []
+    check("tracks", [t["name"] for t in tracks] == ["Melody", "Accompaniment"] and
+          list(tracks[0]) == ["index", "track", "channel", "name", "program", "notes", "low", "high",
+                              "percussion", "playsByDefault"], out)
+    code, out, _ = run("notes", EXAMPLE, "--tracks", "0")
+    check("notes of one track", code == 0 and len(json.loads(out)["notes"]) == tracks[0]["notes"], out[:200])
+    for args, index in ((["extract", EXAMPLE, "--tracks", "2"], "2"),
+                        (["preview", EXAMPLE, "--tracks", "0,x"], "x"),
+                        (["schedule", EXAMPLE, "--tracks=-1"], "-1")):
+        expect_error("bad track " + args[0], args, "音轨编号无效: " + index)
+    expect_error("no track", ["extract", EXAMPLE, "--tracks", ""], "请至少选择一个音轨")
+
+    code, out, _ = run("suggest", EXAMPLE, "--count", "3", "--speed", "1.5")
+    suggested = json.loads(out) if code == 0 else {}
+    check("suggest", suggested.get("speed") == 1.5 and len(suggested.get("arrangements", [])) == 3 and
+          [a["cost"] for a in suggested["arrangements"]] == sorted(a["cost"] for a in suggested["arrangements"]),
+          out)
     code, out, _ = run("analyze", EXAMPLE)
     analysis = json.loads(out)
     check("analyze", code == 0 and list(analysis) == ["duration_ms", "bpm"], out)
@@ -87,6 +122,8 @@ with tempfile.TemporaryDirectory() as tmp:
     out_file = path("out.mid")
     expect_error("export drums", ["export", drums, "-o", out_file], "处理后没有可上传的音符")
     check("no output after failed export", not os.path.exists(out_file))
+    expect_error("export a bad track", ["export", EXAMPLE, "--tracks", "7", "-o", out_file], "音轨编号无效: 7")
+    check("no output after a bad track", not os.path.exists(out_file))
     code, _, err = run("export", EXAMPLE, "-o", out_file)
     check("export", code == 0 and os.path.exists(out_file), err)
     code, out, _ = run("extract", out_file)
@@ -108,7 +145,7 @@ with tempfile.TemporaryDirectory() as tmp:
     code, out, _ = run("--help")
     listed = out.split("Subcommands:")[-1].split()
     check("help lists every subcommand", code == 0 and all(c in listed for c in (
-        "extract", "notes", "analyze", "preview", "schedule", "export", "editor-import",
+        "extract", "notes", "tracks", "analyze", "preview", "schedule", "suggest", "export", "editor-import",
         "editor-export", "invoke", "play")), out)
     needed = subprocess.run(["readelf", "-d", CLI], capture_output=True, text=True, check=True).stdout
     libraries = [line.split("[")[1].rstrip("]") for line in needed.splitlines() if "(NEEDED)" in line]

@@ -61,7 +61,7 @@ TEST(Extraction, TracksAreIndependentVoicesAndPercussionIsIgnored) {
                                TrackBuilder().note(0, 960, 40, 100, 9)}));
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[0], (ExtractedNote{0.0, 1.0, 60, 100}));
-  EXPECT_EQ(notes[1], (ExtractedNote{0.5, 1.5, 60, 100}));
+  EXPECT_EQ(notes[1], (ExtractedNote{0.5, 1.5, 60, 100, 1}));
   EXPECT_TRUE(raw(midi_bytes({TrackBuilder().note(0, 960, 40, 100, 9)})).empty());
 }
 

@@ -5,9 +5,9 @@
 namespace korrin::harmonica {
 namespace {
 
-VoicedNote voiced(double start, double end, int pitch, std::uint16_t track = 0,
-                  std::uint8_t channel = 0) {
-  return {{start, end, static_cast<std::uint8_t>(pitch), 90}, track, channel};
+ExtractedNote voiced(double start, double end, int pitch, std::uint16_t track = 0,
+                     std::uint8_t channel = 0) {
+  return {start, end, static_cast<std::uint8_t>(pitch), 90, track, channel};
 }
 
 TEST(Melody, ChordReducesToItsTopWithinTheWindowFromTheFirstNote) {
@@ -21,9 +21,9 @@ TEST(Melody, ChordReducesToItsTopWithinTheWindowFromTheFirstNote) {
 }
 
 TEST(Melody, HighestVoiceWinsAndBassFilterIsInclusive) {
-  std::vector<VoicedNote> notes = {voiced(0, 1, 55),       voiced(1, 2, 57),
-                                   voiced(0, 1, 72, 1),    voiced(1, 2, 74, 1),
-                                   voiced(0, 1, 81, 0, 3), voiced(2, 3, 48, 0, 3)};
+  std::vector<ExtractedNote> notes = {voiced(0, 1, 55),       voiced(1, 2, 57),
+                                      voiced(0, 1, 72, 1),    voiced(1, 2, 74, 1),
+                                      voiced(0, 1, 81, 0, 3), voiced(2, 3, 48, 0, 3)};
   auto melody = melody_reduce(notes, 0);
   ASSERT_EQ(melody.size(), 2u);  // channel 3 averages 64.5, track 1 averages 73
   EXPECT_EQ(melody[0].pitch, 72);

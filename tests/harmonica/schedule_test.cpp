@@ -68,8 +68,8 @@ TEST(Schedule, TransposeClampsAndFoldFindsThePlayablePitch) {
   };
   const Case cases[] = {{50, {}, true, 62},  {50, {}, false, {}}, {110, {}, true, 86},
                         {5, {}, true, 60},   {11, {}, true, 60},  {12, {}, true, 60},
-                        {60, 30, true, 72},  {60, -30, true, 60}, {127, 12, true, 91},
-                        {72, -13, true, 60}, {97, 0, false, 97}};
+                        {60, 30, true, 84},  {60, -30, true, 60}, {127, 12, true, 91},
+                        {72, -13, true, 71}, {72, -25, true, 60}, {97, 0, false, 97}};
   for (const auto& c : cases) {
     PerformanceOptions o;
     o.transpose = c.transpose;

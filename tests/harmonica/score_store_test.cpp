@@ -114,7 +114,7 @@ TEST_F(ScoreStore, LoadPrefersTheCurrentScoreAndExportMakesItCurrent) {
   current.put("other", {});
   EXPECT_EQ(*load_local_score(current, store, "s"), song_);
 
-  auto exported = export_processed_local(current, store, "s", true, 0);
+  auto exported = export_processed_local(current, store, "s", {true, 0, {}});
   ASSERT_TRUE(exported.ok()) << exported.error();
   EXPECT_EQ(current.peek_song_id(), "local:s");
   EXPECT_EQ(*current.get("local:s"), song_);
@@ -123,7 +123,7 @@ TEST_F(ScoreStore, LoadPrefersTheCurrentScoreAndExportMakesItCurrent) {
                   .save("drums", midi_bytes({TrackBuilder().note(0, 9, 40),
                                              TrackBuilder().note(0, 9, 40, 90, 9)}))
                   .ok());
-  EXPECT_EQ(export_processed_local(current, store, "drums", true, 60).error(),
+  EXPECT_EQ(export_processed_local(current, store, "drums", {true, 60, {}}).error(),
             "处理后没有可上传的音符");
   EXPECT_EQ(current.peek_song_id(), "local:s") << "a failed export changes nothing";
 }

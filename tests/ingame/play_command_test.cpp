@@ -51,25 +51,38 @@ TEST(PlayCommand, DryRunPrintsStatusesAndTimedInputs) {
   std::ofstream(score, std::ios::binary)
       .write(reinterpret_cast<const char*>(kTwoNotes.data()),
              static_cast<std::streamsize>(kTwoNotes.size()));
-  const Outcome out = run_cli(score + " --dry-run --speed 1.5", "env -u DISPLAY");
-  ASSERT_EQ(out.exit_code, 0) << out.errors;
+  const struct {
+    const char* flags;
+    std::vector<std::string> inputs;
+  } cases[] = {
+      {" --frame-rate 0",
+       {"key_down slot 1", "key_up slot 1", "button_down button 0", "key_down slot 2",
+        "key_up slot 2", "button_up button 0"}},
+      // The frame rule puts the left button a frame ahead of the D4, while the C5 still sounds.
+      {"",
+       {"key_down slot 1", "button_down button 0", "key_up slot 1", "key_down slot 2",
+        "key_up slot 2", "button_up button 0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    const Outcome out = run_cli(score + " --dry-run --speed 1.5" + c.flags, "env -u DISPLAY");
+    ASSERT_EQ(out.exit_code, 0) << out.errors;
 
-  std::vector<std::string> phases, inputs;
-  for (const Json& line : out.lines) {
-    if (line.contains("status")) {
-      const std::string phase = line["status"]["phase"];
-      if (phases.empty() || phases.back() != phase) phases.push_back(phase);
-    } else {
-      ASSERT_TRUE(line["t_ms"].is_number());
-      inputs.push_back(line["input"].get<std::string>() +
-                       (line.contains("slot") ? " slot " + line["slot"].dump()
-                                              : " button " + line["button"].dump()));
+    std::vector<std::string> phases, inputs;
+    for (const Json& line : out.lines) {
+      if (line.contains("status")) {
+        const std::string phase = line["status"]["phase"];
+        if (phases.empty() || phases.back() != phase) phases.push_back(phase);
+      } else {
+        ASSERT_TRUE(line["t_ms"].is_number());
+        inputs.push_back(line["input"].get<std::string>() +
+                         (line.contains("slot") ? " slot " + line["slot"].dump()
+                                                : " button " + line["button"].dump()));
+      }
     }
+    EXPECT_EQ(phases, (std::vector<std::string>{"loaded", "playing", "done"}));
+    EXPECT_EQ(inputs, c.inputs);
   }
-  EXPECT_EQ(phases, (std::vector<std::string>{"loaded", "playing", "done"}));
-  EXPECT_EQ(inputs,
-            (std::vector<std::string>{"key_down slot 1", "key_up slot 1", "button_down button 0",
-                                      "key_down slot 2", "key_up slot 2", "button_up button 0"}));
 }
 
 TEST(PlayCommand, FailuresGiveTheTextAndExitOne) {

@@ -488,6 +488,90 @@ TEST_F(PlayLoopTest, EveryEndingReleasesEverythingItHeldAndThePromptWakeups) {
   }
 }
 
+harmonica::TimedInput timed(double t, harmonica::TimedInput::Kind kind, int code, int after = -1) {
+  return {t, kind, static_cast<std::uint8_t>(code), after};
+}
+
+TEST_F(PlayLoopTest, FrameRuleInputsGoOutAtTheirTimesAndKeepTheirGapWhenFaster) {
+  using enum harmonica::TimedInput::Kind;
+  const std::vector<harmonica::TimedInput> plan = {
+      timed(0, KeyDown, 1),       timed(0, KeyDown, 2),    timed(0.05, ButtonDown, 0),
+      timed(0.07, KeyDown, 3, 2), timed(0.1, KeyUp, 1, 0), timed(0.1, KeyUp, 2, 1),
+      timed(0.2, KeyUp, 3, 3)};
+  const struct {
+    std::uint32_t speed;
+    std::vector<Input> inputs;
+  } cases[] = {
+      {1000,
+       {{0, Kind::KeyDown, 1},
+        {0, Kind::KeyDown, 2},
+        {50, Kind::ButtonDown, 0},
+        {70, Kind::KeyDown, 3},
+        {100, Kind::KeyUp, 1},
+        {100, Kind::KeyUp, 2},
+        {200, Kind::KeyUp, 3},
+        {200, Kind::ButtonUp, 0}}},
+      // Twice as fast as planned: the press keeps its 20 ms after the button, and its release
+      // stays on the score's clock as it is already more than 20 ms after the press.
+      {2000,
+       {{0, Kind::KeyDown, 1},
+        {0, Kind::KeyDown, 2},
+        {25, Kind::ButtonDown, 0},
+        {45, Kind::KeyDown, 3},
+        {50, Kind::KeyUp, 1},
+        {50, Kind::KeyUp, 2},
+        {100, Kind::KeyUp, 3},
+        {100, Kind::ButtonUp, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.speed);
+    VirtualClock fresh_clock;
+    FakeInput fresh_input{fresh_clock};
+    RecordingSink fresh_sink{fresh_clock};
+    fresh_input.hold_key(kF8, kPlayPressed, kPlayPressed + 50ms);
+    auto fresh_control = std::make_shared<PlayControl>();
+    fresh_control->max_speed = 2000;
+    fresh_control->speed = c.speed;
+    fresh_control->running = true;
+    const PerformanceEnd end = run_performance(
+        {fresh_sink, fresh_control, {}, 0.2, fresh_input, fresh_clock, true, nullptr, plan, 20ms});
+    EXPECT_EQ(end.phase, PerformancePhase::Done);
+    std::vector<Input> got;
+    for (const InputRecord& r : fresh_input.records())
+      got.emplace_back(ms_of(r.t - kPlaybackStart), r.kind, r.code);
+    expect_inputs(got, c.inputs);
+    EXPECT_FALSE(fresh_input.anything_pressed());
+  }
+}
+
+TEST_F(PlayLoopTest, AResumeUnderTheFrameRulePressesTheHeldButtonsAgainAFrameAhead) {
+  using enum harmonica::TimedInput::Kind;
+  tap(kF8, kPlaybackStart + 500ms);  // pause while the left button is held
+  tap(kF8, 4000ms);                  // resume
+  control->running = true;
+  run_performance({sink,
+                   control,
+                   {},
+                   1.2,
+                   input,
+                   clock,
+                   true,
+                   nullptr,
+                   {timed(0, ButtonDown, 0), timed(0.05, KeyDown, 1, 0), timed(0.1, KeyUp, 1, 1),
+                    timed(1.0, KeyDown, 2), timed(1.2, KeyUp, 2, 3)},
+                   20ms});
+  EXPECT_FALSE(input.anything_pressed());
+  const std::vector<Input> got = inputs();
+  ASSERT_EQ(got.size(), 8u);
+  EXPECT_EQ(std::get<1>(got[3]), Kind::ButtonUp);  // the pause
+  EXPECT_EQ(std::get<1>(got[4]), Kind::ButtonDown);
+  EXPECT_EQ(std::get<2>(got[4]), 0);
+  EXPECT_EQ(std::get<1>(got[5]), Kind::KeyDown);
+  EXPECT_GE(std::get<0>(got[5]) - std::get<0>(got[4]), 20.0);
+  const Nanos resumed_at = sent_at("playing", sent_at("paused"));
+  EXPECT_NEAR(std::get<0>(got[4]), ms_of(resumed_at - kPlaybackStart) - 20, 0.01);
+}
+
 TEST_F(PlayLoopTest, RehearsalStartsRightAfterTheLoadedPhase) {
   control->running = true;
   run_performance({sink, control, {note(0, 0.1, 1)}, 0.1, input, clock, false});

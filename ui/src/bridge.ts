@@ -12,6 +12,68 @@ export interface MidiAnalysis {
 export interface ScoreOptions {
   melodyExtract?: boolean | null;
   bassFilterBelow?: number | null;
+  /** The chosen tracks by their index in the score's list; absent or null: the default choice. */
+  tracks?: number[] | null;
+}
+
+/** One voice of a score as the track picker lists it. */
+export interface ScoreTrack {
+  index: number;
+  track: number;
+  /** 1 to 16. */
+  channel: number;
+  name: string;
+  program: number | null;
+  notes: number;
+  low: number;
+  high: number;
+  percussion: boolean;
+  playsByDefault: boolean;
+}
+
+/** Why the game misses a note: pressed and released inside one frame, a key struck again before
+ * a frame saw it up, or a register not in place a frame ahead. */
+export type LossReason = 'short' | 'repeat' | 'register';
+
+/** A note the frame model expects the game to miss, at its score time and played pitch. */
+export interface LostNote {
+  t: number;
+  pitch: number;
+  reason: LossReason;
+  /** The chance it is missed, 0 to 1. */
+  chance: number;
+}
+
+export interface PerformancePrediction {
+  frameRate: number;
+  speed: number;
+  notes: number;
+  /** Expected count of lost notes. */
+  lost: number;
+  reasons: Record<LossReason, number>;
+  lostNotes: LostNote[];
+  /** Whether the schedule follows the game's frames. */
+  frameRule: boolean;
+}
+
+export interface Arrangement {
+  transpose: number;
+  octaveFold: boolean;
+  cost: number;
+  notes: number;
+  chords: number;
+  outOfRange: number;
+  outOfRangeSeconds: number;
+  moved: number;
+  registerChangesPerSecond: number;
+  splitChords: number;
+  lost: number;
+}
+
+export interface ArrangementArgs extends ScoreOptions {
+  speed?: number;
+  frameRate?: number;
+  count?: number;
 }
 
 /** A note of a score as the native side reads it, times in seconds. */
@@ -50,6 +112,8 @@ export interface PerformanceStartArgs extends ScoreOptions {
   anyKeyPause: boolean;
   rangeStart?: number;
   rangeEnd?: number;
+  /** How often the game reads its keys; absent: the game's own rate, 0: no frame rule. */
+  frameRate?: number;
 }
 
 export interface EditorImport {
@@ -102,6 +166,12 @@ export interface Commands {
   set_harmonica_play_speed: [{ speed: number }, null];
   stop_harmonica_ingame: [Record<string, never>, null];
   harmonica_ingame_status: [Record<string, never>, unknown];
+  harmonica_score_tracks_cached: [{ songId: string }, { tracks: ScoreTrack[] }];
+  harmonica_score_tracks_local: [{ localId: string }, { tracks: ScoreTrack[] }];
+  harmonica_predict_performance_cached: [{ songId: string } & PerformanceStartArgs, PerformancePrediction];
+  harmonica_predict_performance_local: [{ localId: string } & PerformanceStartArgs, PerformancePrediction];
+  harmonica_suggest_arrangement_cached: [{ songId: string } & ArrangementArgs, { frameRate: number; speed: number; arrangements: Arrangement[] }];
+  harmonica_suggest_arrangement_local: [{ localId: string } & ArrangementArgs, { frameRate: number; speed: number; arrangements: Arrangement[] }];
   download_app_update: [{ url: string; version: string; sha256?: string; size?: number }, string];
   launch_app_update: [{ installerPath: string; version: string | null }, null];
 }

@@ -176,7 +176,8 @@ KeyCount z_count(tools::RecorderWindow& recorder) {
 }
 
 // The server repeats a key that XTest holds as it repeats a real one; a performance keeps its
-// note keys from repeating, so a long note is one press and one release.
+// note keys from repeating, so a long note is one press and one release, whether it plays the
+// schedule's events or the frame rule's inputs.
 TEST(XTestPerformance, ANoteHeldOneAndAHalfSecondsIsOnePressAndOneRelease) {
   auto server = XvfbServer::start();
   if (!server) GTEST_SKIP() << "Xvfb is not installed";
@@ -190,20 +191,33 @@ TEST(XTestPerformance, ANoteHeldOneAndAHalfSecondsIsOnePressAndOneRelease) {
   NoteKeyRepeat note_repeat(**input, dir.file());
   platform::Clock& clock = platform::monotonic_clock();
 
-  for (NoteKeyRepeat* repeat : {static_cast<NoteKeyRepeat*>(nullptr), &note_repeat}) {
-    SCOPED_TRACE(repeat ? "repeat kept off" : "repeat left alone");
+  using Kind = harmonica::TimedInput::Kind;
+  const struct {
+    const char* name;
+    NoteKeyRepeat* repeat;
+    bool frame_rule;
+  } cases[] = {{"repeat left alone", nullptr, false},
+               {"repeat kept off", &note_repeat, false},
+               {"repeat kept off under the frame rule", &note_repeat, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     RecordingSink sink(clock);
     auto control = std::make_shared<PlayControl>();
     control->running = true;
-    auto performance = std::async(std::launch::async, [&] {
-      return run_performance({sink, control, {note(0, 1.5, 1)}, 1.5, **input, clock, true, repeat});
-    });
+    PerformanceJob job{sink, control, {note(0, 1.5, 1)}, 1.5, **input, clock, true, c.repeat};
+    if (c.frame_rule) {
+      job.schedule.clear();
+      job.inputs = {{0, Kind::KeyDown, 1}, {1.5, Kind::KeyUp, 1, 0}};
+      job.frame_gap = std::chrono::milliseconds(17);
+    }
+    auto performance =
+        std::async(std::launch::async, [&] { return run_performance(std::move(job)); });
     ASSERT_TRUE(wait_for_phase(sink, "waiting"));
     player.tap_play_hotkey();
     EXPECT_EQ(performance.get().phase, PerformancePhase::Done);
     const KeyCount z = z_count(*recorder);
     EXPECT_EQ(z.releases, 1);
-    if (repeat)
+    if (c.repeat)
       EXPECT_EQ(z.presses, 1);
     else
       EXPECT_GT(z.presses, 1) << "the server did not repeat the held key";

@@ -12,13 +12,15 @@ export interface NotesQuery {
   melodyExtract: boolean;
   /** The bass value actually sent: 0 unless melody extraction and the bass filter are on. */
   bassFilterBelow: number;
+  /** The chosen tracks; null: the score's default. */
+  tracks: number[] | null;
 }
 
-export function notesKey({ songId, melodyExtract, bassFilterBelow }: NotesQuery): string {
-  return `${songId}:me=${melodyExtract ? 1 : 0}:bf=${bassFilterBelow}`;
+export function notesKey({ songId, melodyExtract, bassFilterBelow, tracks }: NotesQuery): string {
+  return `${songId}:me=${melodyExtract ? 1 : 0}:bf=${bassFilterBelow}:tr=${tracks?.join(',') ?? '-'}`;
 }
 
-async function fetchOnline(songId: string, options: { melodyExtract: boolean; bassFilterBelow: number }) {
+async function fetchOnline(songId: string, options: { melodyExtract: boolean; bassFilterBelow: number; tracks: number[] | null }) {
   const call = async (refresh: boolean) =>
     invoke('harmonica_score_notes', { songId, ...options, authorization: `Bearer ${await getSiteToken({ refresh })}` });
   try {
@@ -30,7 +32,7 @@ async function fetchOnline(songId: string, options: { melodyExtract: boolean; ba
 }
 
 async function fetchNotes(query: NotesQuery, cached: boolean): Promise<ScoreNote[]> {
-  const options = { melodyExtract: query.melodyExtract, bassFilterBelow: query.bassFilterBelow };
+  const options = { melodyExtract: query.melodyExtract, bassFilterBelow: query.bassFilterBelow, tracks: query.tracks };
   let answer: { notes?: ScoreNote[] };
   if (isLocalSongId(query.songId)) {
     answer = await invoke('harmonica_score_notes_local', { localId: localIdOf(query.songId), ...options });

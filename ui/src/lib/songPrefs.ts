@@ -13,6 +13,8 @@ export interface SongPrefs {
   bassFilterBelow: number;
   inPoint: number | null;
   outPoint: number | null;
+  /** The tracks that play, by index in the score's list, ascending; null: the score's default. */
+  tracks: number[] | null;
 }
 
 export type SongPrefsPatch = Partial<SongPrefs>;
@@ -34,7 +36,11 @@ export const DEFAULT_PREFS: SongPrefs = {
   bassFilterBelow: 0,
   inPoint: null,
   outPoint: null,
+  tracks: null,
 };
+
+/** How far the transposition reaches either way, as far as the arrangement search looks. */
+export const TRANSPOSE_LIMIT = 24;
 
 function clamp(value: number, low: number, high: number): number {
   return Math.min(high, Math.max(low, value));
@@ -49,7 +55,7 @@ export function clampSpeed(value: unknown): number {
 }
 
 export function clampTranspose(value: unknown): number {
-  return finite(value) ? Math.round(clamp(value, -12, 12)) : 0;
+  return finite(value) ? Math.round(clamp(value, -TRANSPOSE_LIMIT, TRANSPOSE_LIMIT)) : 0;
 }
 
 export function clampBass(value: unknown): number {
@@ -58,6 +64,13 @@ export function clampBass(value: unknown): number {
 
 function point(value: unknown): number | null {
   return finite(value) && value >= 0 ? value : null;
+}
+
+/** A stored track choice: distinct non-negative indexes, ascending; anything else is the default. */
+export function normaliseTracks(value: unknown): number[] | null {
+  if (!Array.isArray(value) || value.length === 0) return null;
+  if (!value.every((index) => Number.isInteger(index) && index >= 0)) return null;
+  return [...new Set(value as number[])].sort((a, b) => a - b);
 }
 
 /** A stored record as the players use it. */
@@ -73,6 +86,7 @@ export function normalisePrefs(stored: unknown): SongPrefs {
     bassFilterBelow,
     inPoint: point(raw.inPoint),
     outPoint: point(raw.outPoint),
+    tracks: normaliseTracks(raw.tracks),
   };
 }
 
@@ -93,13 +107,13 @@ function isDefault(prefs: SongPrefs): boolean {
   return (Object.keys(DEFAULT_PREFS) as (keyof SongPrefs)[]).every((key) => prefs[key] === DEFAULT_PREFS[key]);
 }
 
-/** Applies a patch (null or absent fields are kept, except in and out points where null
- * clears) and stores the result; a record equal to the defaults is removed. */
+/** Applies a patch (null or absent fields are kept, except in and out points and tracks where
+ * null clears) and stores the result; a record equal to the defaults is removed. */
 export function writePrefs(songId: string, patch: SongPrefsPatch): SongPrefs {
   const all = readAll();
   const merged: Record<string, unknown> = { ...readPrefs(songId) };
   for (const [key, value] of Object.entries(patch)) {
-    const clears = key === 'inPoint' || key === 'outPoint';
+    const clears = key === 'inPoint' || key === 'outPoint' || key === 'tracks';
     if (value === undefined || (value === null && !clears)) continue;
     merged[key] = value;
   }
@@ -127,4 +141,9 @@ export function effectiveSpeed(prefs: SongPrefs, bpm: number | undefined): numbe
 /** The bass value the score fetches and the performance send: only with both switches on. */
 export function bassSent(prefs: SongPrefs): number {
   return prefs.melodyExtract && prefs.bassFilterEnabled ? clampBass(prefs.bassFilterBelow) : 0;
+}
+
+/** What every reader of the score's notes sends: preview, score view, performance and upload. */
+export function scoreChoice(prefs: SongPrefs): { melodyExtract: boolean; bassFilterBelow: number; tracks: number[] | null } {
+  return { melodyExtract: prefs.melodyExtract, bassFilterBelow: bassSent(prefs), tracks: prefs.tracks };
 }

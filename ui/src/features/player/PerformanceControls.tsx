@@ -10,12 +10,16 @@ import { notify } from '../../lib/notices';
 import { BassSpin } from './performance/BassSpin';
 import { performanceStore, togglePerformance, type PerformanceUi } from './performance/performance';
 import { PointerSlider } from './performance/PointerSlider';
-import { bassSent, effectiveSpeed, SPEED_MIN, SPEED_STEP, speedCeiling, type SongPrefs } from '../../lib/songPrefs';
+import type { Arrangement, PerformancePrediction } from '../../bridge';
+import { effectiveSpeed, scoreChoice, SPEED_MIN, SPEED_STEP, speedCeiling, TRANSPOSE_LIMIT, type SongPrefs } from '../../lib/songPrefs';
 import { isPlayable } from '../../core/pitch';
 import { scoreNotes } from '../../lib/notesCache';
 import { stopPreview } from './previewController';
+import { ArrangementSuggestions } from './ArrangementSuggestions';
+import { frameWords, lossForecast } from './arrangementWords';
 import { askConfirm, askNotice } from './asks';
 import { changeSetting } from './changeSetting';
+import type { Answer } from './scoreAnswers';
 
 export function performanceUi(onUseCount: (songId: string, useCount: number) => void): PerformanceUi {
   return { toast: (text) => notify('error', text), confirm: askConfirm, acceptNotice: askNotice, stopPreview, useCount: onUseCount };
@@ -35,9 +39,24 @@ function SwitchRow({ label, tip, on, disabled, onChange }: { label: string; tip:
   );
 }
 
-export function PerformanceControls({ song, prefs, onPickBass, onUseCount }: {
+/** Before a start: how many notes the game is expected to miss at the chosen speed, and why. */
+function LossForecast({ answer }: { answer: Answer<PerformancePrediction> }) {
+  if (answer.status === 'loading') return <p className="min-h-5 text-xs text-muted">正在估算丢音…</p>;
+  if (answer.status === 'failed') return <p className="min-h-5 text-xs text-danger">{answer.text}</p>;
+  const { headline, reasons } = lossForecast(answer.value);
+  return (
+    <div data-testid="loss-forecast" className="text-xs" title={frameWords(answer.value)}>
+      <p className={reasons.length > 0 ? 'font-medium text-warn' : 'text-ok'}>{headline}</p>
+      {reasons.length > 0 && <p className="text-muted">{reasons.join('，')}</p>}
+    </div>
+  );
+}
+
+export function PerformanceControls({ song, prefs, suggestions, prediction, onPickBass, onUseCount }: {
   song: Song;
   prefs: SongPrefs;
+  suggestions: Answer<Arrangement[]>;
+  prediction: Answer<PerformancePrediction>;
   onPickBass: () => void;
   onUseCount: (songId: string, useCount: number) => void;
 }) {
@@ -55,7 +74,7 @@ export function PerformanceControls({ song, prefs, onPickBass, onUseCount }: {
     if (checkingFold) return;
     setCheckingFold(true);
     try {
-      const notes = await scoreNotes({ songId: song.songId, melodyExtract: prefs.melodyExtract, bassFilterBelow: bassSent(prefs) });
+      const notes = await scoreNotes({ songId: song.songId, ...scoreChoice(prefs) });
       const count = notes.filter((note) => !isPlayable(Math.round(note.pitch + prefs.transpose))).length;
       if (count === 0) changeSetting(song, { octaveFold: false });
       else setFoldCheck({ count });
@@ -79,12 +98,18 @@ export function PerformanceControls({ song, prefs, onPickBass, onUseCount }: {
       />
       <PointerSlider
         label="半音"
-        min={-12}
-        max={12}
+        min={-TRANSPOSE_LIMIT}
+        max={TRANSPOSE_LIMIT}
         step={1}
         value={prefs.transpose}
         shown={prefs.transpose > 0 ? `+${prefs.transpose}` : String(prefs.transpose)}
         onChange={(value) => changeSetting(song, { transpose: value })}
+      />
+      <ArrangementSuggestions
+        answer={suggestions}
+        transpose={prefs.transpose}
+        octaveFold={prefs.octaveFold}
+        onApply={(arrangement) => changeSetting(song, { transpose: arrangement.transpose, octaveFold: arrangement.octaveFold })}
       />
       <button type="button" className="flex items-center gap-1 self-start text-sm text-muted hover:text-ink" aria-expanded={advanced} onClick={() => setAdvanced(!advanced)}>
         高级功能
@@ -119,7 +144,8 @@ export function PerformanceControls({ song, prefs, onPickBass, onUseCount }: {
         </div>
       )}
       {/* The start button stays in view at the panel's foot while the rest of the panel scrolls. */}
-      <div className="sticky -bottom-4 -mx-4 -mb-4 flex flex-col bg-raised px-4 pt-1 pb-4">
+      <div className="sticky -bottom-4 -mx-4 -mb-4 flex flex-col gap-2 bg-raised px-4 pt-1 pb-4">
+        {!mine && <LossForecast answer={prediction} />}
         <Button
           tone="primary"
           className="h-10"

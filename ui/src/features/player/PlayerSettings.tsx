@@ -1,4 +1,5 @@
-// "设置": the performance hotkeys with key capture, the bubble switch and the any-key pause.
+// "设置": the performance hotkeys with key capture, the bubble switch, the any-key pause and the
+// game's frame rate.
 // Capture listens through the page keys, ahead of the window lock, so F5, Space and Tab can be
 // taken too; while capturing every key press is swallowed.
 import { useEffect, useState } from 'react';
@@ -23,6 +24,7 @@ import {
   writeAnyKeyPause,
   type HotkeyId,
 } from './performance/shortcuts';
+import { FrameRateSetting } from './FrameRateSetting';
 import { useShortcuts } from './KeyGuide';
 
 function SwitchSection({ title, label, note, on, onChange }: { title: string; label: string; note: string; on: boolean; onChange: (on: boolean) => void }) {
@@ -144,6 +146,7 @@ export function PlayerSettingsButton() {
             writeAnyKeyPause(on);
           }}
         />
+        <FrameRateSetting />
         <div className="mt-5 flex justify-end">
           <Button onClick={close}>完成</Button>
         </div>

@@ -1,6 +1,7 @@
 // The selected song's panel: score view, preview and performance controls. Its preview and
 // performance end when the song changes or the panel closes.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import type { LostNote } from '../../bridge';
 import { pageAudio } from '../../audio/pageAudio';
 import { listen } from '../../bridge';
 import { onPageKey } from '../../lib/pageKeys';
@@ -8,6 +9,7 @@ import { useStore } from '../../lib/store';
 import type { Song } from '../../core/song';
 import { LOCAL_SONGS_CHANGED } from '../../lib/localIndex';
 import { followPerformance, performanceStore, stopPerformance } from './performance/performance';
+import { frameRateStore } from './performance/frameRate';
 import { bassSent, effectiveSpeed, prefsVersion, readPrefs } from '../../lib/songPrefs';
 import { clearLocalNotes } from '../../lib/notesCache';
 import { previewPosition, previewStore, resetCursor, seekPreview, stopPreview, togglePause } from './previewController';
@@ -19,6 +21,12 @@ import { changeSetting } from './changeSetting';
 import { PerformanceControls } from './PerformanceControls';
 import { performanceSeconds, type PerformanceClock } from './performancePosition';
 import { PreviewControls, startPreviewOf } from './PreviewControls';
+import { usePrediction, useScoreTracks, useSuggestions } from './scoreAnswers';
+import { TrackPicker } from './TrackPicker';
+
+/** The score view marks a note lost when the game misses it at least this often. */
+const LOST_MARK_CHANCE = 0.5;
+const NONE_LOST: readonly LostNote[] = [];
 
 function isTextEntry(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
@@ -44,6 +52,15 @@ export function SongWorkbench({ song, onUseCount }: SongWorkbenchProps) {
   const songRef = useRef(song);
   songRef.current = song;
   const range = computeRange(prefs.inPoint, prefs.outPoint, song.durationMs, song.bpm);
+  const frameRate = useStore(frameRateStore);
+  const settings = { prefs, speed: effectiveSpeed(prefs, song.bpm), frameRate };
+  const tracks = useScoreTracks(song, reloadKey);
+  const suggestions = useSuggestions(song, settings, reloadKey);
+  const prediction = usePrediction(song, settings, reloadKey);
+  const lost = useMemo(
+    () => (prediction.status === 'ready' ? prediction.value.lostNotes.filter((note) => note.chance >= LOST_MARK_CHANCE) : NONE_LOST),
+    [prediction],
+  );
 
   useEffect(() => {
     resetCursor();
@@ -115,6 +132,8 @@ export function SongWorkbench({ song, onUseCount }: SongWorkbenchProps) {
         octaveFold={prefs.octaveFold}
         melodyExtract={prefs.melodyExtract}
         bass={bassSent(prefs)}
+        tracks={prefs.tracks}
+        lost={lost}
         range={range}
         reloadKey={reloadKey}
         position={position}
@@ -127,7 +146,15 @@ export function SongWorkbench({ song, onUseCount }: SongWorkbenchProps) {
         }}
       />
       <PreviewControls song={song} prefs={prefs} />
-      <PerformanceControls song={song} prefs={prefs} onPickBass={() => setPicking(true)} onUseCount={onUseCount} />
+      <TrackPicker answer={tracks} choice={prefs.tracks} onChoose={(choice) => changeSetting(song, { tracks: choice })} />
+      <PerformanceControls
+        song={song}
+        prefs={prefs}
+        suggestions={suggestions}
+        prediction={prediction}
+        onPickBass={() => setPicking(true)}
+        onUseCount={onUseCount}
+      />
       <AskDialogs />
     </div>
   );

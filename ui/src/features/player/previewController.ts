@@ -5,7 +5,7 @@ import { invoke, type PreviewNote } from '../../bridge';
 import { createStore } from '../../lib/store';
 import { pageAudio, tapPageAudio } from '../../audio/pageAudio';
 import { PreviewPlayer, type LiveSettings } from '../../audio/player';
-import { bassSent, effectiveSpeed, readPrefs } from '../../lib/songPrefs';
+import { effectiveSpeed, readPrefs, scoreChoice } from '../../lib/songPrefs';
 import { computeRange } from '../../core/range';
 
 export interface PreviewState {
@@ -22,7 +22,7 @@ tapPageAudio(() => player.peakVoices);
 
 async function previewNotes(song: Song): Promise<PreviewNote[]> {
   const prefs = readPrefs(song.songId);
-  const options = { melodyExtract: prefs.melodyExtract, bassFilterBelow: bassSent(prefs) };
+  const options = scoreChoice(prefs);
   let answer: { notes?: PreviewNote[] };
   if (await invoke('harmonica_has_cached_midi', { songId: song.songId })) {
     answer = await invoke('preview_harmonica_cached', { songId: song.songId, ...options });

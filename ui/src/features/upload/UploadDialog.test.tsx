@@ -52,7 +52,7 @@ describe('upload dialog', () => {
   });
 
   async function open(onClose = () => undefined) {
-    await view.render(<UploadDialog open onClose={onClose} record={RECORD} bassFilterBelow={48} port={port} />);
+    await view.render(<UploadDialog open onClose={onClose} record={RECORD} bassFilterBelow={48} tracks={[0, 2]} port={port} />);
   }
   const press = (text: string) =>
     act(async () => [...container.querySelectorAll('button')].find((b) => b.textContent?.trim() === text)!.click());
@@ -67,7 +67,7 @@ describe('upload dialog', () => {
     expect(sent).toEqual([]);
   });
 
-  it('sends the melody-extracted MIDI with the fields, tags and a cover typed by its name', async () => {
+  it('sends the melody-extracted MIDI of the chosen tracks with the fields, tags and a cover typed by its name', async () => {
     exported = [1, 2, 3];
     const onClose = vi.fn();
     await open(onClose);
@@ -85,7 +85,7 @@ describe('upload dialog', () => {
     await act(async () => cover.dispatchEvent(new Event('change', { bubbles: true })));
     await press('上传');
     await vi.waitFor(() => expect(onClose).toHaveBeenCalled());
-    expect(exports).toEqual([{ localId: 'abc', melodyExtract: true, bassFilterBelow: 48 }]);
+    expect(exports).toEqual([{ localId: 'abc', melodyExtract: true, bassFilterBelow: 48, tracks: [0, 2] }]);
     expect(sent).toHaveLength(1);
     const [path, fields, files] = sent[0];
     expect(path).toBe('/api/harmonica/upload');

@@ -37,9 +37,11 @@ export interface UploadDialogProps {
   /** The saved bass filter (a MIDI note) or null. */
   bassFilterBelow: number | null;
   port?: UploadPort;
+  /** The song's track choice; null: the score's default. */
+  tracks?: number[] | null;
 }
 
-export function UploadDialog({ open, onClose, record, bassFilterBelow, port = siteUploadPort }: UploadDialogProps) {
+export function UploadDialog({ open, onClose, record, bassFilterBelow, tracks = null, port = siteUploadPort }: UploadDialogProps) {
   const [read, setRead] = useState<Read>({ kind: 'reading' });
   const [title, setTitle] = useState(record.title);
   const [description, setDescription] = useState('');
@@ -104,7 +106,7 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow, port = si
     running.current = true;
     setSending(true);
     try {
-      const midi = await port.exportMidi(record.localId, { melodyExtract: true, bassFilterBelow });
+      const midi = await port.exportMidi(record.localId, { melodyExtract: true, bassFilterBelow, tracks });
       if (midi.length > MAX_MIDI_BYTES) throw new Error('MIDI 不能超过 2MB');
       const files: UploadFile[] = [{ field: 'file', filename: fileName, mime: 'audio/midi', data: midi }];
       if (cover) files.push({ field: 'cover', filename: cover.file.name, mime: cover.mime, data: new Uint8Array(await cover.file.arrayBuffer()) });

@@ -30,7 +30,16 @@ export function UploadLocalScoreButton({ song, port = siteUploadPort }: { song: 
         <Upload size={16} aria-hidden />
         上传曲谱
       </Button>
-      {record && <UploadDialog open onClose={() => setRecord(null)} record={record} bassFilterBelow={uploadBassFilter(readPrefs(song.songId))} port={port} />}
+      {record && (
+        <UploadDialog
+          open
+          onClose={() => setRecord(null)}
+          record={record}
+          bassFilterBelow={uploadBassFilter(readPrefs(song.songId))}
+          tracks={readPrefs(song.songId).tracks}
+          port={port}
+        />
+      )}
     </>
   );
 }

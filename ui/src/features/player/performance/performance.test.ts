@@ -2,6 +2,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BridgeEvent } from '../../../bridge';
 import type { Song } from '../../../core/song';
+import { writeFrameRate } from './frameRate';
 import { followPerformance, performanceStore, startArgs, stopPerformance, togglePerformance, type PerformanceUi } from './performance';
 import { readPrefs, writePrefs } from '../../../lib/songPrefs';
 
@@ -127,5 +128,17 @@ describe('performance start', () => {
     expect('rangeStart' in args || 'rangeEnd' in args).toBe(false);
     writePrefs('s2', { inPoint: 4, outPoint: 20, melodyExtract: true });
     expect(startArgs(song('s2'))).toMatchObject({ rangeStart: 4, rangeEnd: 20, bassFilterBelow: 50 });
+  });
+
+  it("sends the song's track choice and the player's frame rate, none when unset", () => {
+    const args = startArgs(song('s3'));
+    expect(args.tracks).toBeNull();
+    expect('frameRate' in args).toBe(false);
+    writePrefs('s3', { tracks: [1] });
+    writeFrameRate(30);
+    expect(startArgs(song('s3'))).toMatchObject({ tracks: [1], frameRate: 30 });
+    writeFrameRate(0);
+    expect(startArgs(song('s3')).frameRate).toBe(0);
+    writeFrameRate(null);
   });
 });

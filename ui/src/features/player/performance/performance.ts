@@ -10,7 +10,8 @@ import { isLocalSongId, localIdOf, type Song } from '../../../core/song';
 import { computeRange } from '../../../core/range';
 import { listenStatus, publishStatus, LOADING_STATUS, type PerformanceStatus } from '../../../lib/performanceStatus';
 import { isBubbleWanted, loadShortcuts, readAnyKeyPause, toHotkeys } from './shortcuts';
-import { bassSent, clampSpeed, effectiveSpeed, readPrefs, speedCeiling, writePrefs } from '../../../lib/songPrefs';
+import { frameRateArg } from './frameRate';
+import { clampSpeed, effectiveSpeed, readPrefs, scoreChoice, speedCeiling, writePrefs } from '../../../lib/songPrefs';
 
 export interface PerformanceState {
   starting: string | null;
@@ -60,8 +61,8 @@ export function startArgs(song: Song): PerformanceStartArgs {
     hotkeys: toHotkeys(loadShortcuts()),
     anyKeyPause: readAnyKeyPause(),
     ...(range.active ? { rangeStart: range.inPoint, rangeEnd: range.outPoint } : {}),
-    melodyExtract: prefs.melodyExtract,
-    bassFilterBelow: bassSent(prefs),
+    ...scoreChoice(prefs),
+    ...frameRateArg(),
   };
 }
 

@@ -33,6 +33,8 @@ function props(melodyExtract: boolean): ScoreViewProps {
     octaveFold: true,
     melodyExtract,
     bass: 0,
+    tracks: null,
+    lost: [],
     range: RANGE,
     reloadKey: 0,
     position: () => null,

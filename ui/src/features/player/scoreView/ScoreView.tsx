@@ -2,10 +2,11 @@
 // position, and the bass pitch pick. Redraws are coalesced to one per animation frame and run
 // every frame only while something plays.
 import { useEffect, useMemo, useRef, useState } from 'react';
+import type { LostNote } from '../../../bridge';
 import type { ScoreRange } from '../../../core/range';
 import { beatSec } from '../../../core/range';
 import { themeColours } from './colours';
-import { bassLine, fillRows, pitchSpan, showNotes, timeSpan, type ShownScore } from './displayNotes';
+import { bassLine, fillRows, markCounts, pitchSpan, showNotes, timeSpan, type ShownScore } from './displayNotes';
 import { drawOverview, drawView, type Colours } from './draw';
 import { areaAt, rollTopPx, rowAtY, timeAtX } from '../../../core/rollGeometry';
 import { centredTopPitch, clampTopPitch, FOLLOW_SHARE, ROW_PX, rollView, rollWidth, SCORE_VIEW_LAYOUT as LAYOUT, type ViewState } from './layout';
@@ -21,6 +22,10 @@ export interface ScoreViewProps {
   melodyExtract: boolean;
   /** The bass value the fetch sends (0 unless the filter is in use). */
   bass: number;
+  /** The chosen tracks; null: the score's default. */
+  tracks: number[] | null;
+  /** Notes the game is expected to miss with the current choice. */
+  lost: readonly LostNote[];
   range: ScoreRange;
   /** Changes when the notes must be fetched again (a local score was saved). */
   reloadKey: number;
@@ -44,8 +49,8 @@ declare global {
 type Drag = 'overview' | 'ruler' | null;
 
 export function ScoreView(props: ScoreViewProps) {
-  const { songId, transpose, octaveFold, melodyExtract, bass, picking } = props;
-  const notes = useScoreNotes(songId, melodyExtract, bass, props.reloadKey);
+  const { songId, transpose, octaveFold, melodyExtract, bass, lost, picking } = props;
+  const notes = useScoreNotes(songId, melodyExtract, bass, props.tracks, props.reloadKey);
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const overviewRef = useRef<HTMLCanvasElement | null>(null);
   const coloursRef = useRef<Colours | null>(null);
@@ -58,9 +63,10 @@ export function ScoreView(props: ScoreViewProps) {
   const [themeTick, setThemeTick] = useState(0);
 
   const shown: ShownScore | null = useMemo(
-    () => (notes.status === 'ready' ? showNotes(notes.notes, notes.unfiltered, { transpose, octaveFold, bass }) : null),
-    [notes, transpose, octaveFold, bass],
+    () => (notes.status === 'ready' ? showNotes(notes.notes, notes.unfiltered, { transpose, octaveFold, bass, lost }) : null),
+    [notes, transpose, octaveFold, bass, lost],
   );
+  const marked = useMemo(() => markCounts(shown), [shown]);
   const line = bassLine(bass, transpose);
   const spanSec = shown ? timeSpan(props.durationMs, shown.notes) : 0.001;
   const rows = Math.floor(Math.max(0, size.height - rollTopPx(LAYOUT)) / ROW_PX);
@@ -278,6 +284,22 @@ export function ScoreView(props: ScoreViewProps) {
           }
         }}
       />
+      {!picking && (marked.moved > 0 || marked.lost > 0) && (
+        <p className="mt-1.5 flex flex-wrap gap-x-3 text-xs text-muted" data-testid="score-marks">
+          {marked.moved > 0 && (
+            <span className="flex items-center gap-1">
+              <span aria-hidden className="inline-block h-2 w-3 rounded-sm border border-ink bg-accent" />
+              {marked.moved} 个音移了八度
+            </span>
+          )}
+          {marked.lost > 0 && (
+            <span className="flex items-center gap-1">
+              <span aria-hidden className="inline-block h-2 w-3 rounded-sm bg-danger" />
+              {marked.lost} 个音可能被吞
+            </span>
+          )}
+        </p>
+      )}
       {picking && (
         <div className="relative z-20 mt-2 flex items-center justify-between rounded-lg bg-raised px-3 py-2 text-sm">
           <span>点击左侧音名，过滤该音及以下</span>

@@ -22,5 +22,7 @@ export function themeColours(element: Element): Colours {
     line: read('--line', '#2a2f39'),
     shade: read('--sunken', '#0d0f13'),
     note: read('--accent', '#e8a04a'),
+    lost: read('--danger', '#f07575'),
+    moved: read('--ink', '#e7eaf0'),
   };
 }

@@ -1,11 +1,14 @@
 // What the score view draws: each score note at the pitch the game will play, the chosen note of
 // each chord solid and the others as ghosts, and the notes the bass filter removed as bass ghosts.
+// Notes the fold moves to another octave and notes the game is expected to miss are marked.
 // Computed once per data change, never per frame.
 import type { ScoreNote } from '../../../bridge';
 import { firstStartingAtOrAfter } from '../../../core/note';
 import { foldToRange, isPlayable } from '../../../core/pitch';
 
 export type NoteKind = 'solid' | 'ghost' | 'bassGhost';
+/** What the current choice does to a note: moves it an octave or more, or loses it. */
+export type NoteMark = 'moved' | 'lost' | null;
 
 export interface ShownNote {
   readonly t: number;
@@ -15,6 +18,7 @@ export interface ShownNote {
   readonly sourcePitch: number;
   readonly velocity: number;
   readonly kind: NoteKind;
+  readonly mark: NoteMark;
 }
 
 export interface ShownScore {
@@ -45,6 +49,21 @@ export interface ShowSettings {
   octaveFold: boolean;
   /** The bass value the fetch sent; 0 when the filter is not in use. */
   bass: number;
+  /** Notes the game is expected to miss, at their score time and played pitch. */
+  lost?: readonly { t: number; pitch: number }[];
+}
+
+/** How far a lost note's reported time may be from the score note it names. */
+const LOST_MATCH_SEC = 0.03;
+
+function lostMatcher(lost: readonly { t: number; pitch: number }[]): (t: number, pitch: number) => boolean {
+  const byPitch = new Map<number, number[]>();
+  for (const note of lost) {
+    const times = byPitch.get(note.pitch);
+    if (times) times.push(note.t);
+    else byPitch.set(note.pitch, [note.t]);
+  }
+  return (t, pitch) => byPitch.get(pitch)?.some((time) => Math.abs(time - t) <= LOST_MATCH_SEC) ?? false;
 }
 
 /** `notes` from the fetch with the song's settings; `unfiltered` from the fetch without the bass filter. */
@@ -53,6 +72,11 @@ export function showNotes(notes: readonly ScoreNote[], unfiltered: readonly Scor
     .map((note) => ({ note, pitch: displayPitch(note.pitch, settings.transpose, settings.octaveFold) }))
     .filter((entry): entry is { note: ScoreNote; pitch: number } => entry.pitch !== null)
     .sort((a, b) => a.note.t - b.note.t || b.note.pitch - a.note.pitch);
+  const isLost = lostMatcher(settings.lost ?? []);
+  const markOf = (note: ScoreNote, pitch: number): NoteMark => {
+    if (isLost(note.t, pitch)) return 'lost';
+    return pitch !== Math.round(note.pitch + settings.transpose) ? 'moved' : null;
+  };
   const shown: ShownNote[] = [];
   for (let first = 0; first < visible.length; ) {
     let end = first;
@@ -63,7 +87,7 @@ export function showNotes(notes: readonly ScoreNote[], unfiltered: readonly Scor
     }
     for (let i = first; i < end; i++) {
       const { note, pitch } = visible[i];
-      shown.push({ t: note.t, dur: note.dur, pitch, sourcePitch: note.pitch, velocity: note.velocity, kind: i === chosen ? 'solid' : 'ghost' });
+      shown.push({ t: note.t, dur: note.dur, pitch, sourcePitch: note.pitch, velocity: note.velocity, kind: i === chosen ? 'solid' : 'ghost', mark: markOf(note, pitch) });
     }
     first = end;
   }
@@ -72,7 +96,7 @@ export function showNotes(notes: readonly ScoreNote[], unfiltered: readonly Scor
     for (const note of unfiltered) {
       if (note.pitch > settings.bass || kept.has(`${note.pitch}@${Math.round(note.t * 1000)}`)) continue;
       const pitch = displayPitch(note.pitch, settings.transpose, settings.octaveFold);
-      if (pitch !== null) shown.push({ t: note.t, dur: note.dur, pitch, sourcePitch: note.pitch, velocity: note.velocity, kind: 'bassGhost' });
+      if (pitch !== null) shown.push({ t: note.t, dur: note.dur, pitch, sourcePitch: note.pitch, velocity: note.velocity, kind: 'bassGhost', mark: null });
     }
     shown.sort((a, b) => a.t - b.t);
   }
@@ -85,6 +109,13 @@ export function showNotes(notes: readonly ScoreNote[], unfiltered: readonly Scor
     highPitch = highPitch === null ? note.pitch : Math.max(highPitch, note.pitch);
   }
   return { notes: shown, longestSec, lowPitch, highPitch };
+}
+
+/** How many played notes (chords' ghosts and bass ghosts aside) each mark has. */
+export function markCounts(score: ShownScore | null): { moved: number; lost: number } {
+  const counts = { moved: 0, lost: 0 };
+  for (const note of score?.notes ?? []) if (note.kind !== 'bassGhost' && note.mark) counts[note.mark]++;
+  return counts;
 }
 
 /** Index range [from, to) of the notes that may overlap score seconds [startSec, endSec]. */

@@ -20,6 +20,10 @@ export interface Colours {
   line: string;
   shade: string;
   note: string;
+  /** Notes the game is expected to miss. */
+  lost: string;
+  /** The outline of notes the fold moved. */
+  moved: string;
 }
 
 export interface Marks {
@@ -40,6 +44,7 @@ function noteAlpha(note: ShownNote, bassLine: number | null, base: number, scale
 }
 
 function noteColour(note: ShownNote, colours: Colours): string {
+  if (note.mark === 'lost') return colours.lost;
   return note.kind === 'bassGhost' ? colours.muted : colours.note;
 }
 
@@ -141,6 +146,7 @@ export function drawView(
   drawNotes(ctx, view, LAYOUT, score.notes.slice(from, to), NOTES, (note, paint) => {
     paint.colour = noteColour(note, colours);
     paint.alpha = noteAlpha(note, marks.bassLine, 0.42, 0.5);
+    if (note.mark === 'moved') paint.outline = colours.moved;
   });
   if (marks.bassLine !== null) drawBassLine(ctx, view, marks.bassLine, colours);
   if (marks.range.active) drawRange(ctx, view, marks.range, heightPx, colours);

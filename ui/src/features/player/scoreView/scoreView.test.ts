@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ScoreNote } from '../../../bridge';
-import { fillRows, pitchSpan, showNotes, visibleRange } from './displayNotes';
+import { fillRows, markCounts, pitchSpan, showNotes, visibleRange } from './displayNotes';
 import { drawView } from './draw';
 import { zoomAround, zoomBounds } from './zoom';
 
@@ -24,6 +24,20 @@ describe('score view notes', () => {
     [false, 12, [62]],
   ])('pitch 50 with fold %s and transpose %s is drawn at %j', (octaveFold, transpose, pitches) => {
     expect(showNotes([n(0, 50)], [], { transpose, octaveFold, bass: 0 }).notes.map((note) => note.pitch)).toEqual(pitches);
+  });
+
+  it('marks the notes the fold moves and the notes the game is expected to miss', () => {
+    // 50 folds up to 62; the second 64 is reported lost at its played pitch, 10 ms off its time.
+    const lost = [{ t: 1.01, pitch: 64 }];
+    const shown = showNotes([n(0, 50), n(0.5, 64), n(1, 64), n(2, 52)], [], { ...plain, lost });
+    expect(shown.notes.map((note) => [note.t, note.mark])).toEqual([
+      [0, 'moved'],
+      [0.5, null],
+      [1, 'lost'],
+      [2, 'moved'],
+    ]);
+    expect(markCounts(shown)).toEqual({ moved: 2, lost: 1 });
+    expect(showNotes([n(0, 62)], [], { ...plain, transpose: -12 }).notes[0].mark).toBe('moved');
   });
 
   it('adds the notes the bass filter removed as bass ghosts', () => {

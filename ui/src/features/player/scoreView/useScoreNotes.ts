@@ -10,14 +10,16 @@ export type NotesState =
   | { status: 'failed'; text: string }
   | { status: 'ready'; notes: ScoreNote[]; unfiltered: ScoreNote[] };
 
-export function useScoreNotes(songId: string, melodyExtract: boolean, bass: number, reloadKey: number): NotesState {
+export function useScoreNotes(songId: string, melodyExtract: boolean, bass: number, tracks: number[] | null, reloadKey: number): NotesState {
   const [state, setState] = useState<NotesState>({ status: 'loading' });
+  // A new list with the same tracks is the same choice.
+  const tracksKey = tracks?.join(',') ?? '';
   useEffect(() => {
     let current = true;
     setState({ status: 'loading' });
     Promise.all([
-      scoreNotes({ songId, melodyExtract, bassFilterBelow: bass }),
-      bass > 0 ? scoreNotes({ songId, melodyExtract, bassFilterBelow: 0 }) : Promise.resolve([]),
+      scoreNotes({ songId, melodyExtract, bassFilterBelow: bass, tracks }),
+      bass > 0 ? scoreNotes({ songId, melodyExtract, bassFilterBelow: 0, tracks }) : Promise.resolve([]),
     ]).then(
       ([notes, unfiltered]) => current && setState({ status: 'ready', notes, unfiltered }),
       (reason) => current && setState({ status: 'failed', text: errorText(reason, '谱面加载失败') }),
@@ -25,6 +27,6 @@ export function useScoreNotes(songId: string, melodyExtract: boolean, bass: numb
     return () => {
       current = false;
     };
-  }, [songId, melodyExtract, bass, reloadKey]);
+  }, [songId, melodyExtract, bass, tracksKey, reloadKey]);
   return state;
 }
