@@ -20,6 +20,8 @@ using Blob = std::vector<std::uint8_t>;
 
 enum class Dialect { Sqlite, Postgres };
 
+enum class ColumnKind { Null, Integer, Real, Text, Bytes };
+
 // One statement of one connection: bind by position (from 1), step through rows, read columns
 // (from 0).
 class Cursor {
@@ -43,6 +45,10 @@ class Cursor {
   virtual Blob blob(int c) = 0;
   // Rows the last run inserted, changed or deleted.
   virtual std::int64_t changes() = 0;
+  // What a row holds, for copying rows of any table (see migrate_data.h).
+  virtual int columns() = 0;
+  virtual std::string column_name(int c) = 0;
+  virtual ColumnKind kind(int c) = 0;
 };
 
 // One connection, used by one thread at a time. Statements are prepared once and reused:
@@ -130,6 +136,9 @@ class Stmt {
   }
   std::string text(int c) { return cursor_->text(c); }
   Blob blob(int c) { return cursor_->blob(c); }
+  int columns() { return cursor_->columns(); }
+  std::string column_name(int c) { return cursor_->column_name(c); }
+  ColumnKind kind(int c) { return cursor_->kind(c); }
 
  private:
   SqlConnection& connection_;

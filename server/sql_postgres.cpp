@@ -83,6 +83,24 @@ class PostgresCursor final : public Cursor {
     PQfreemem(bytes);
     return out;
   }
+  int columns() override { return PQnfields(result_.get()); }
+  std::string column_name(int c) override { return PQfname(result_.get(), c); }
+  ColumnKind kind(int c) override {
+    if (PQgetisnull(result_.get(), row_, c)) return ColumnKind::Null;
+    switch (PQftype(result_.get(), c)) {  // the type numbers of pg_type
+      case 20:
+      case 21:
+      case 23:
+        return ColumnKind::Integer;  // bigint, smallint, integer
+      case 700:
+      case 701:
+        return ColumnKind::Real;
+      case 17:
+        return ColumnKind::Bytes;  // bytea
+      default:
+        return ColumnKind::Text;
+    }
+  }
   std::int64_t changes() override {
     const char* n = result_ ? PQcmdTuples(result_.get()) : "";
     return n[0] ? std::atoll(n) : 0;

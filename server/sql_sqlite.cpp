@@ -91,6 +91,22 @@ class SqliteCursor final : public Cursor {
     const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, c));
     return p ? Blob(p, p + sqlite3_column_bytes(stmt_, c)) : Blob();
   }
+  int columns() override { return sqlite3_column_count(stmt_); }
+  std::string column_name(int c) override { return sqlite3_column_name(stmt_, c); }
+  ColumnKind kind(int c) override {
+    switch (sqlite3_column_type(stmt_, c)) {
+      case SQLITE_INTEGER:
+        return ColumnKind::Integer;
+      case SQLITE_FLOAT:
+        return ColumnKind::Real;
+      case SQLITE_TEXT:
+        return ColumnKind::Text;
+      case SQLITE_BLOB:
+        return ColumnKind::Bytes;
+      default:
+        return ColumnKind::Null;
+    }
+  }
   // A statement that returns rows (RETURNING) has made its change by its first step.
   std::int64_t changes() override { return changes_ >= 0 ? changes_ : sqlite3_changes64(db_); }
 

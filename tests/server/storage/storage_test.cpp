@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "migrate_data.h"
 #include "store_fixture.h"
 
 namespace korrin::server::testing {
@@ -350,6 +351,59 @@ TEST(PostgresGenerationTest, ACommitThroughOneServerMovesEveryServersGeneration)
   const auto after = two->generation();
   one->toggle_like("none", 1);  // no such song: nothing changed
   EXPECT_EQ(two->generation(), after);
+}
+
+// A community on SQLite moves to PostgreSQL whole, and the moved one goes on numbering its rows.
+TEST(MigrateDataTest, MovesASqliteCommunityIntoAnEmptyPostgres) {
+  StoreFixture sqlite(StoreKind::Sqlite), postgres(StoreKind::Postgres);
+  {
+    auto from = sqlite.open();
+    NewUser u;
+    u.ssid = "1";
+    u.account = "alice";
+    u.nickname = "Alice";
+    u.balance = 7;
+    const auto alice = from->add_user(u);
+    Song song;
+    song.id = "s1";
+    song.title = "One";
+    song.bpm = 97.25;
+    song.published_ms = 5;
+    from->add_song(song, Blob{0, 1, 2, 0xff});
+    from->put_asset("pic", "/covers/s1.webp", {"image/webp", Blob{0, 9}});
+    from->toggle_like("s1", alice);
+    const auto top = from->add_comment({"s1", alice, {}, {}, "", "", "hi", "active", "", 1});
+    from->add_comment({"s1", alice, top, top, "1", "Alice", "re", "active", "", 2});
+    from->add_token({"d1", alice, TokenKind::Desk, 100}, "");
+    from->add_report({alice, "1.0", 1, 2, 3, "{}"}, "x", {.window_ms = 1, .per_client = 1,
+                                                          .per_client_bytes = 10, .total = 1,
+                                                          .total_bytes = 10});
+  }
+  const Blob secret = sqlite.open()->token_secret();
+  std::vector<std::string> lines;
+  migrate_data(sqlite.address(), postgres.address(),
+               [&](const std::string& line) { lines.push_back(line); });
+  EXPECT_EQ(lines.size(), 17u);
+
+  auto to = postgres.open();
+  EXPECT_EQ(to->token_secret(), secret) << "tokens signed before the move stay valid";
+  const auto alice = to->user_by_account("alice");
+  ASSERT_TRUE(alice);
+  EXPECT_EQ(alice->balance, 7);
+  const auto song = to->song("s1", alice->id);
+  ASSERT_TRUE(song);
+  EXPECT_EQ(song->bpm, 97.25);
+  EXPECT_TRUE(song->liked);
+  EXPECT_EQ(song->like_count, 1);
+  EXPECT_EQ(*to->song_midi("s1"), (Blob{0, 1, 2, 0xff}));
+  EXPECT_EQ(to->asset("pic", "/covers/s1.webp")->data, (Blob{0, 9}));
+  EXPECT_EQ(to->comments("s1", std::nullopt, 0, 1, 10).list.at(0).replies.size(), 1u);
+  EXPECT_EQ(to->reports().size(), 1u);
+  EXPECT_EQ(to->add_comment({"s1", alice->id, {}, {}, "", "", "new", "active", "", 3}), 3);
+
+  EXPECT_THROW(migrate_data(sqlite.address(), postgres.address(), [](const std::string&) {}),
+               std::runtime_error)
+      << "a destination with data is refused";
 }
 
 }  // namespace
