@@ -5,22 +5,17 @@
 namespace korrin::server {
 
 std::unique_ptr<Cursor> SqlConnection::take(const std::string& sql) {
-  for (auto it = idle_.begin(); it != idle_.end(); ++it) {
-    if (it->first == sql) {
-      auto cursor = std::move(it->second);
-      idle_.erase(it);
-      return cursor;
-    }
+  if (const auto it = idle_.find(sql); it != idle_.end()) {
+    auto cursor = std::move(it->second);
+    idle_.erase(it);
+    return cursor;
   }
   return prepare(sql);
 }
 
 void SqlConnection::give_back(const std::string& sql, std::unique_ptr<Cursor> cursor) {
   cursor->clear();
-  for (const auto& [text, idle] : idle_) {
-    if (text == sql) return;  // a nested second copy: the first is kept
-  }
-  idle_.emplace_back(sql, std::move(cursor));
+  idle_.try_emplace(sql, std::move(cursor));  // a nested second copy ends here
 }
 
 Stmt::Stmt(SqlConnection& connection, std::string sql)

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -76,7 +77,7 @@ class SqlConnection {
   void drop_statements() { idle_.clear(); }
 
  private:
-  std::vector<std::pair<std::string, std::unique_ptr<Cursor>>> idle_;
+  std::unordered_map<std::string, std::unique_ptr<Cursor>> idle_;
 };
 
 // A statement written for both dialects.
