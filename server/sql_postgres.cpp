@@ -12,6 +12,7 @@ namespace {
 
 // The schema's sequence that every committed change moves on (see generation()).
 constexpr const char* kBumpGeneration = "SELECT nextval('korrin_generation')";
+constexpr const char* kSettings = "SET client_min_messages = warning";
 constexpr const char* kReadGeneration =
     "SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM korrin_generation";
 
@@ -37,8 +38,8 @@ class PostgresConnection;
 
 class PostgresCursor final : public Cursor {
  public:
-  PostgresCursor(PostgresConnection& connection, std::string name)
-      : connection_(connection), name_(std::move(name)) {}
+  PostgresCursor(PostgresConnection& connection, std::string name, std::string sql, int session)
+      : connection_(connection), name_(std::move(name)), sql_(std::move(sql)), session_(session) {}
 
   void bind_null(int i) override { slot(i) = Param{}; }
   void bind_i64(int i, std::int64_t v) override { slot(i) = {true, std::to_string(v), false}; }
@@ -117,8 +118,11 @@ class PostgresCursor final : public Cursor {
     return params_[static_cast<std::size_t>(i - 1)];
   }
 
+  PGresult* run();
+
   PostgresConnection& connection_;
-  std::string name_;
+  std::string name_, sql_;
+  int session_;  // the connection's session it was prepared in
   std::vector<Param> params_;
   Result result_;
   int row_ = -1;
@@ -132,7 +136,7 @@ class PostgresConnection final : public SqlConnection {
       PQfinish(conn_);
       throw std::runtime_error("cannot connect to PostgreSQL: " + why);
     }
-    exec("SET client_min_messages = warning");
+    exec(kSettings);
   }
   ~PostgresConnection() override {
     drop_statements();
@@ -160,7 +164,7 @@ class PostgresConnection final : public SqlConnection {
   // Every server reads the same sequence, which moves on after each committed change: a server
   // that reads a value has every change committed before it was moved there visible to it.
   std::uint64_t generation() override {
-    Result r = checked(conn_, PQexec(conn_, kReadGeneration), "generation");
+    Result r = execute(kReadGeneration);
     return std::strtoull(PQgetvalue(r.get(), 0, 0), nullptr, 10);
   }
 
@@ -170,6 +174,27 @@ class PostgresConnection final : public SqlConnection {
                           lengths.data(), formats.data(), 0);
   }
   PGconn* raw() const { return conn_; }
+  int session() const { return session_; }
+
+  // When PostgreSQL restarted or dropped this connection, connects again, outside a transaction
+  // only (one inside it is lost with the connection). Statements are prepared again on their
+  // next use. True when the statement that failed may be run again.
+  bool reconnected() {
+    if (PQstatus(conn_) != CONNECTION_BAD || in_transaction_) return false;
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK) return false;
+    ++session_;
+    PQclear(PQexec(conn_, kSettings));
+    return true;
+  }
+  void prepare_named(const std::string& name, const std::string& sql) {
+    PGresult* result = PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr);
+    if (PQresultStatus(result) != PGRES_COMMAND_OK && reconnected()) {
+      PQclear(result);
+      result = PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr);
+    }
+    checked(conn_, result, "prepare");
+  }
 
   // A statement changed rows: the generation moves on once the change is committed.
   void changed() {
@@ -183,28 +208,55 @@ class PostgresConnection final : public SqlConnection {
  protected:
   std::unique_ptr<Cursor> prepare(const std::string& sql) override {
     std::string name = "k" + std::to_string(++prepared_);
-    checked(conn_, PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr), "prepare");
-    return std::make_unique<PostgresCursor>(*this, std::move(name));
+    prepare_named(name, sql);
+    return std::make_unique<PostgresCursor>(*this, std::move(name), sql, session_);
   }
 
  private:
-  void bump() { checked(conn_, PQexec(conn_, kBumpGeneration), "generation"); }
+  void bump() { execute(kBumpGeneration); }
+
+  // Runs a statement without parameters, once more on a new connection when the old one was lost.
+  Result execute(const char* sql) {
+    PGresult* result = PQexec(conn_, sql);
+    if (PQresultStatus(result) != PGRES_COMMAND_OK && PQresultStatus(result) != PGRES_TUPLES_OK &&
+        reconnected()) {
+      PQclear(result);
+      result = PQexec(conn_, sql);
+    }
+    return checked(conn_, result, sql);
+  }
 
   PGconn* conn_;
-  int prepared_ = 0;
+  int prepared_ = 0, session_ = 0;
   bool in_transaction_ = false, changed_ = false;
 };
 
+PGresult* PostgresCursor::run() {
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+  for (const auto& p : params_) {
+    values.push_back(p.set ? p.value.data() : nullptr);
+    lengths.push_back(static_cast<int>(p.value.size()));
+    formats.push_back(p.binary ? 1 : 0);
+  }
+  for (int attempt = 0;; ++attempt) {
+    if (session_ != connection_.session()) {
+      connection_.prepare_named(name_, sql_);
+      session_ = connection_.session();
+    }
+    PGresult* result = connection_.run(name_, values, lengths, formats);
+    const auto status = PQresultStatus(result);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || attempt > 0 ||
+        !connection_.reconnected()) {
+      return result;
+    }
+    PQclear(result);
+  }
+}
+
 bool PostgresCursor::step() {
   if (!result_) {
-    std::vector<const char*> values;
-    std::vector<int> lengths, formats;
-    for (const auto& p : params_) {
-      values.push_back(p.set ? p.value.data() : nullptr);
-      lengths.push_back(static_cast<int>(p.value.size()));
-      formats.push_back(p.binary ? 1 : 0);
-    }
-    result_ = checked(connection_.raw(), connection_.run(name_, values, lengths, formats), "step");
+    result_ = checked(connection_.raw(), run(), "step");
     row_ = -1;
     const std::string_view command = PQcmdStatus(result_.get());
     if (!command.starts_with("SELECT") && changes() > 0) connection_.changed();

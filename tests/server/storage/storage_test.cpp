@@ -353,6 +353,30 @@ TEST(PostgresGenerationTest, ACommitThroughOneServerMovesEveryServersGeneration)
   EXPECT_EQ(two->generation(), after);
 }
 
+// PostgreSQL restarting or dropping the servers' connections costs no request made outside a
+// transaction: the connection is made again and the statement run again.
+TEST(PostgresConnectionTest, AServerCarriesOnWhenItsConnectionsAreCut) {
+  StoreFixture fixture(StoreKind::Postgres);
+  auto store = fixture.open();
+  store->put_document("x", "1");
+  auto other = open_postgres(fixture.address(), 1);
+  const auto cut = [&] {
+    (*other->lease())
+        .exec(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+            "WHERE pid <> pg_backend_pid() AND datname = current_database()");
+  };
+  cut();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(store->document("x"), "1");
+  cut();
+  store->put_document("x", "2");
+  const auto before = store->generation();
+  cut();
+  store->put_document("x", "3");
+  EXPECT_GT(store->generation(), before);
+  EXPECT_EQ(store->toggle_like("none", 1), std::nullopt) << "a transaction begins anew";
+}
+
 // A community on SQLite moves to PostgreSQL whole, and the moved one goes on numbering its rows.
 TEST(MigrateDataTest, MovesASqliteCommunityIntoAnEmptyPostgres) {
   StoreFixture sqlite(StoreKind::Sqlite), postgres(StoreKind::Postgres);
@@ -375,9 +399,9 @@ TEST(MigrateDataTest, MovesASqliteCommunityIntoAnEmptyPostgres) {
     const auto top = from->add_comment({"s1", alice, {}, {}, "", "", "hi", "active", "", 1});
     from->add_comment({"s1", alice, top, top, "1", "Alice", "re", "active", "", 2});
     from->add_token({"d1", alice, TokenKind::Desk, 100}, "");
-    from->add_report({alice, "1.0", 1, 2, 3, "{}"}, "x", {.window_ms = 1, .per_client = 1,
-                                                          .per_client_bytes = 10, .total = 1,
-                                                          .total_bytes = 10});
+    from->add_report(
+        {alice, "1.0", 1, 2, 3, "{}"}, "x",
+        {.window_ms = 1, .per_client = 1, .per_client_bytes = 10, .total = 1, .total_bytes = 10});
   }
   const Blob secret = sqlite.open()->token_secret();
   std::vector<std::string> lines;
