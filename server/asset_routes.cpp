@@ -40,7 +40,11 @@ void add_picture_routes(httplib::Server& server, Services& s) {
   server.Get("/(.+)", [&s](const Request& req, Response& res) {
     const auto picture = s.storage.asset("pic", req.path);
     if (!picture) return send_failure(res, 404, "图片不存在");
-    res.set_header("Cache-Control", "public, max-age=86400");
+    // A cover is never rewritten in place (a new one gets a new address), so whichever server
+    // or cache answers, it may be kept for good; other pictures may change within a day.
+    res.set_header("Cache-Control", req.path.starts_with("/covers/")
+                                        ? "public, max-age=31536000, immutable"
+                                        : "public, max-age=86400");
     res.set_content(std::string(picture->data.begin(), picture->data.end()), picture->content_type);
   });
 }

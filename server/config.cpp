@@ -19,7 +19,8 @@ Config parse_config(int argc, char** argv) {
   app.add_option("--daily-port", c.ports[kDaily], "daily password service port");
   app.add_option("--pic-port", c.ports[kPic], "picture host port");
   app.add_option("--dl-port", c.ports[kDownload], "download host port (TLS)");
-  app.add_option("--data", c.data, "SQLite database file");
+  app.add_option("--database,--data", c.data,
+                 "the database: a SQLite file (or sqlite:FILE) or a postgresql:// address");
   app.add_flag("--seed", c.seed, "fill an empty database with the seed content");
   app.add_option("--tls-dir", c.tls_dir, "cert.pem and key.pem of the download origin");
   app.add_flag("--test-hooks", c.test_hooks, "enable the /__dev/ test hooks");
@@ -60,6 +61,7 @@ Config parse_config(int argc, char** argv) {
     take("pic-port", c.ports[kPic]);
     take("dl-port", c.ports[kDownload]);
     take("data", c.data);
+    take("database", c.data);
     take("seed", c.seed);
     take("tls-dir", c.tls_dir);
     take("test-hooks", c.test_hooks);

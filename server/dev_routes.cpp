@@ -129,8 +129,14 @@ void add_dev_routes(httplib::Server& server, Services& s, Origin origin) {
     }
     send_json(res, 200, {{"success", true}});
   });
+  // {"account", "kind": "desk" | "site", "create": true to make an account without a password}
   hook("POST", "/__dev/token", [&s](const Json& body, Response& res) {
-    const auto user = account(s, body);
+    auto user = account(s, body);
+    if (!user && body.value("create", false)) {
+      const std::string name = body.value("account", "");
+      // "!" is no password hash, so no password signs the account in.
+      user = s.storage.user_by_id(s.storage.add_user({"t-" + name, name, name, "", "!", ""}));
+    }
     if (!user) return send_failure(res, 404, "no such account");
     const auto desk = s.tokens.issue_desk(*user, "");
     const auto token =

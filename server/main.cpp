@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <string_view>
 #include <thread>
 
 #include "common/atomic_file.h"
@@ -12,6 +14,7 @@
 #include "crypto.h"
 #include "guarded_server.h"
 #include "housekeeping.h"
+#include "migrate_data.h"
 #include "routes.h"
 #include "seed.h"
 #include "tls.h"
@@ -133,11 +136,26 @@ int run(const Config& config) {
   return 0;
 }
 
+// korrin-server migrate-data --from sqlite:PATH --to postgresql://...
+int migrate_data_command(int argc, char** argv) {
+  CLI::App app("Moves a community's data into an empty database", "korrin-server migrate-data");
+  std::string from, to;
+  app.add_option("--from", from, "the database it is in (a file, sqlite:FILE, postgresql://...)")
+      ->required();
+  app.add_option("--to", to, "the empty database it moves to")->required();
+  CLI11_PARSE(app, argc, argv);
+  migrate_data(from, to, [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+  std::printf("Moved and checked: every table has the same rows in %s.\n", to.c_str());
+  return 0;
+}
+
 }  // namespace
 }  // namespace korrin::server
 
 int main(int argc, char** argv) {
   try {
+    if (argc > 1 && std::string_view(argv[1]) == "migrate-data")
+      return korrin::server::migrate_data_command(argc - 1, argv + 1);
     return korrin::server::run(korrin::server::parse_config(argc, argv));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "korrin-server: %s\n", e.what());

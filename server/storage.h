@@ -1,21 +1,18 @@
 #pragma once
-// Everything korrin-server keeps, behind one interface: every SQL statement of the server lives
-// in storage.cpp, so another database can replace SQLite by reimplementing this class alone.
-// All methods are safe to call from any thread; each one is a single transaction.
+// Everything korrin-server keeps, behind one interface: one class per kind of data, each with its
+// SQL written once for SQLite and PostgreSQL (sql.h), and `Storage`, all of them on one database.
+// All methods are safe to call from any thread; each one is a single transaction. What must stay
+// exact when several servers share one database (counters, "+1" once, one running record query
+// per user, one renewal per token, the quotas) is kept by constraints and row locks.
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-struct sqlite3;
+#include "sql.h"
 
 namespace korrin::server {
-
-class Statements;
-
-using Blob = std::vector<std::uint8_t>;
 
 struct User {
   std::int64_t id = 0;
@@ -180,28 +177,27 @@ struct Asset {
   Blob data;
 };
 
-class Storage {
+// Documents (small JSON texts the seed writes and the services read: home cards, maps, ...) and
+// stored files (covers, pictures), each under its origin and path.
+class AssetStore {
  public:
-  // Opens (creating when absent) the database and brings its schema up to date. The database and
-  // its journal files are readable by their owner only: they hold the token secret, password
-  // hashes and reports.
-  explicit Storage(const std::string& path);
-  ~Storage();
-  Storage(const Storage&) = delete;
-  Storage& operator=(const Storage&) = delete;
-
-  // The per-database secret that signs tokens, made on first use.
-  Blob token_secret();
-  bool is_empty();
-  // Moves on with every row written, so answers built from the data can be kept until then.
-  std::uint64_t generation();
-
-  // Documents: small JSON texts the seed writes and the services read (home cards, maps, ...).
+  explicit AssetStore(Database& database) : db_(database) {}
   void put_document(const std::string& name, const std::string& json);
   std::optional<std::string> document(const std::string& name);
-
   void put_asset(const std::string& origin, const std::string& path, const Asset& asset);
   std::optional<Asset> asset(const std::string& origin, const std::string& path);
+
+ private:
+  Database& db_;
+};
+
+// Accounts, their tokens, the sign-in states of the desk program and failed sign-ins.
+class AccountStore {
+ public:
+  explicit AccountStore(Database& database) : db_(database) {}
+
+  // The secret that signs tokens, made on first use; every server of a database shares it.
+  Blob token_secret();
 
   std::int64_t add_user(const NewUser& user);
   std::optional<User> user_by_id(std::int64_t id);
@@ -212,8 +208,9 @@ class Storage {
   // token renews, or "" for a desk token of a new sign-in.
   void add_token(const TokenRecord& token, const std::string& parent_jti);
   std::optional<TokenRecord> token(const std::string& jti);
-  // Marks a desk token as renewed and shortens its life to at most `expires_ms`.
-  void mark_renewed(const std::string& jti, std::int64_t expires_ms);
+  // Marks a desk token as renewed and shortens its life to at most `expires_ms`; false when it
+  // was renewed before (by this server or another one).
+  bool mark_renewed(const std::string& jti, std::int64_t expires_ms);
   // Revokes a token. A desk token takes with it the whole chain it belongs to: the tokens it was
   // renewed from, those renewed from it, and every site token issued under any of them.
   void revoke_token(const std::string& jti);
@@ -231,17 +228,26 @@ class Storage {
   // Marks an approved state delivered; false when it was delivered before.
   bool deliver_login(const std::string& state);
 
+  Failures login_failures(const std::string& key, std::int64_t since_ms);
+  void add_login_failure(const std::string& key, std::int64_t at_ms);
+  void clear_login_failures(const std::string& key);
+
+  void purge_accounts(const Expiry& expiry);
+
+ private:
+  Database& db_;
+};
+
+// Songs with their MIDI files, covers, plays and reviews.
+class SongStore {
+ public:
+  explicit SongStore(Database& database) : db_(database) {}
   void add_song(const Song& song, const Blob& midi);
   SongPage songs(const SongQuery& query);
   SongPage songs_of_owner(std::int64_t owner_id, std::int64_t page, std::int64_t limit);
   std::optional<Song> song(const std::string& id, std::int64_t viewer_id);
   std::optional<Blob> song_midi(const std::string& id);
   std::optional<std::int64_t> count_play(const std::string& id);
-  // Toggles the caller's like or favourite; the new state and count, or nothing for no song.
-  std::optional<std::pair<bool, std::int64_t>> toggle_like(const std::string& id,
-                                                           std::int64_t user);
-  std::optional<std::pair<bool, std::int64_t>> toggle_favorite(const std::string& id,
-                                                               std::int64_t user);
   // Stores the new cover picture and points the song at it; the picture it replaces is removed
   // unless another song shows it too. False when there is no such song.
   bool replace_cover(const std::string& id, const std::string& cover_path, const Asset& cover);
@@ -249,12 +255,42 @@ class Storage {
   // Approves the uploads whose automatic review is due.
   int review_due_uploads(std::int64_t now_ms);
 
+ private:
+  Database& db_;
+};
+
+// Likes and favourites of songs.
+class SocialStore {
+ public:
+  explicit SocialStore(Database& database) : db_(database) {}
+  // Toggles the caller's like or favourite; the new state and count, or nothing for no song.
+  std::optional<std::pair<bool, std::int64_t>> toggle_like(const std::string& id,
+                                                           std::int64_t user);
+  std::optional<std::pair<bool, std::int64_t>> toggle_favorite(const std::string& id,
+                                                               std::int64_t user);
+
+ private:
+  std::optional<std::pair<bool, std::int64_t>> toggle(const std::string& id, std::int64_t user,
+                                                      bool like);
+  Database& db_;
+};
+
+class CommentStore {
+ public:
+  explicit CommentStore(Database& database) : db_(database) {}
   std::int64_t add_comment(const NewComment& comment);
   CommentPage comments(const std::string& song_id, std::optional<std::int64_t> parent_id,
                        std::int64_t viewer_id, std::int64_t page, std::int64_t limit);
   std::optional<Comment> comment(std::int64_t id);
   DeleteOutcome delete_comment(std::int64_t id, std::int64_t user_id);
 
+ private:
+  Database& db_;
+};
+
+class WishStore {
+ public:
+  explicit WishStore(Database& database) : db_(database) {}
   std::int64_t add_wish(const NewWish& wish);
   std::pair<std::vector<Wish>, std::int64_t> wishes(WishList list, std::int64_t viewer_id,
                                                     const std::string& text, std::int64_t page,
@@ -264,6 +300,14 @@ class Storage {
   std::int64_t unread_wishes(std::int64_t user_id);
   void mark_wishes_read(std::int64_t user_id);
 
+ private:
+  Database& db_;
+};
+
+// Record queries: the names they look up, the queries and the daily free allowance.
+class RecordStore {
+ public:
+  explicit RecordStore(Database& database) : db_(database) {}
   void add_record_name(const std::string& name, const std::string& outcome);
   // Starts a record query: 5 free ones a day, then one point each; one at a time per user.
   QueryStartResult start_record_query(const RecordQuery& query, int free_per_day);
@@ -274,21 +318,52 @@ class Storage {
                                    bool refund);
   int free_queries_used(std::int64_t user_id, const std::string& day);
 
+ private:
+  Database& db_;
+};
+
+// Reports sent by the program.
+class ReportStore {
+ public:
+  explicit ReportStore(Database& database) : db_(database) {}
   // Keeps a report of `client` within the quota.
   QuotaOutcome add_report(const Report& report, const std::string& client, const Quota& quota);
   std::vector<Report> reports();
-
-  Failures login_failures(const std::string& key, std::int64_t since_ms);
-  void add_login_failure(const std::string& key, std::int64_t at_ms);
-  void clear_login_failures(const std::string& key);
-
-  void purge(const Expiry& expiry);
+  void purge_reports(const Expiry& expiry);
 
  private:
-  void migrate();
-  std::mutex mutex_;
-  sqlite3* db_ = nullptr;
-  std::unique_ptr<Statements> statements_;
+  Database& db_;
+};
+
+// Holds the database for the stores that Storage is made of, so it exists before they do.
+class DatabaseHolder {
+ protected:
+  explicit DatabaseHolder(std::unique_ptr<Database> database);
+  std::unique_ptr<Database> database_;
+};
+
+class Storage : private DatabaseHolder,
+                public AssetStore,
+                public AccountStore,
+                public SongStore,
+                public SocialStore,
+                public CommentStore,
+                public WishStore,
+                public RecordStore,
+                public ReportStore {
+ public:
+  // Opens (creating when absent) the database a --database address names (see open_database)
+  // and brings its schema up to date. A SQLite database and its journal files are readable by
+  // their owner only: they hold the token secret, password hashes and reports.
+  explicit Storage(const std::string& address);
+  explicit Storage(std::unique_ptr<Database> database);
+
+  bool is_empty();
+  // Moves on with every change committed (through any server of the database), so answers built
+  // from the data can be kept until then.
+  std::uint64_t generation() { return database_->generation(); }
+  Database& database() { return *database_; }
+  void purge(const Expiry& expiry);
 };
 
 }  // namespace korrin::server

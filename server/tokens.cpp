@@ -92,7 +92,8 @@ std::optional<IssuedToken> Tokens::renew_if_due(const Verified& desk) {
   const std::int64_t now = clock_.now_ms();
   if (desk.record.renewed || desk.record.expires_ms - now > kDeskTokenLifeMs / 2)
     return std::nullopt;
-  storage_.mark_renewed(desk.record.jti, now + kRenewedGraceMs);
+  // One renewal per token, even when two servers see it due at once.
+  if (!storage_.mark_renewed(desk.record.jti, now + kRenewedGraceMs)) return std::nullopt;
   return issue_desk(desk.user, desk.record.jti);
 }
 

@@ -433,7 +433,9 @@ class SongTest(ServerCase):
         found = self.songs(query)["items"]
         self.assertEqual([s["songId"] for s in found], [song_id])
         self.assertEqual(found[0]["tags"], ["测试", "新歌"])
-        self.assertTrue(self.server.call("pic", "GET", urllib.parse.urlparse(found[0]["coverUrl"]).path).body == cover)
+        stored = self.server.call("pic", "GET", urllib.parse.urlparse(found[0]["coverUrl"]).path)
+        self.assertEqual(stored.body, cover)
+        self.assertEqual(stored.headers["Cache-Control"], "public, max-age=31536000, immutable")
 
         for fields, files, status in [([("title", "x")], [("file", "a.mid", "audio/midi", b"RIFF0000")], 400),
                                       ([("title", " ")], [("file", "a.mid", "audio/midi", tiny_midi())], 400),
