@@ -1,5 +1,5 @@
-// korrin-cli play: performs a score file into the focused X11 window, with the hotkeys of a
-// performance (F8 play and pause, F9 stop, F6 and F7 slower and faster), printing its statuses
+// korrin-cli play: performs a score file into the focused window (X11 or Windows), with the hotkeys
+// of a performance (F8 play and pause, F9 stop, F6 and F7 slower and faster), printing its statuses
 // as JSON lines. With --dry-run it rehearses on the real clock without a display: it begins
 // right after the loaded phase and prints every input it would have sent.
 #include <atomic>
@@ -20,6 +20,8 @@
 #include "platform/timing.h"
 #ifdef KORRIN_HAVE_X11
 #include "platform/x11/x11_input.h"
+#elif defined(_WIN32)
+#include "platform/win32/win32_input.h"
 #endif
 
 namespace korrin::cli {
@@ -89,6 +91,8 @@ Result<std::unique_ptr<platform::Input>> open_input(bool dry_run, LineSink& sink
   auto display = platform::X11Input::open();
   if (!display) return Error{display.error()};
   return std::unique_ptr<platform::Input>(std::move(*display));
+#elif defined(_WIN32)
+  return std::unique_ptr<platform::Input>(std::make_unique<platform::win32::Win32Input>());
 #else
   return Error{"korrin-cli was built without X11 input; use --dry-run"};
 #endif
