@@ -10,13 +10,13 @@
 #include <string>
 #include <thread>
 
-#include "windows/child_process.h"
+#include "tools/win32_child_process.h"
 
 namespace korrin {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ChildProcess;
+using tools::ChildProcess;
 
 // What one probe printed, seen from the test's thread.
 struct ProbeLines {
@@ -63,7 +63,7 @@ TEST(WindowsSingleInstance, ASecondStartBringsTheFirstWindowForwardAndEnds) {
   const std::filesystem::path copy =
       std::filesystem::temp_directory_path() / "korrin-probe-copy" / "instance_probe.exe";
   std::filesystem::create_directories(copy.parent_path());
-  std::filesystem::copy_file(testing::windows_path(KORRIN_INSTANCE_PROBE), copy,
+  std::filesystem::copy_file(tools::windows_path(KORRIN_INSTANCE_PROBE), copy,
                              std::filesystem::copy_options::overwrite_existing);
   ShowWindow(first.window, SW_MINIMIZE);
   ASSERT_TRUE(eventually([&] { return IsIconic(first.window) != 0; }));

@@ -14,15 +14,15 @@
 #include <thread>
 #include <vector>
 
+#include "tools/win32_child_process.h"
 #include "tools/win32_recorder_window.h"
-#include "windows/child_process.h"
 
 namespace korrin {
 namespace {
 
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
-using testing::ChildProcess;
+using tools::ChildProcess;
 using tools::Win32ReceivedInput;
 using Kind = Win32ReceivedInput::Kind;
 

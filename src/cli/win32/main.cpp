@@ -12,14 +12,14 @@
 
 #include "cli/cli_io.h"
 #include "cli/subcommands.h"
-#include "platform/win32/wide_text.h"
+#include "common/win32/wide_text.h"
 
 int main() {
   SetConsoleOutputCP(CP_UTF8);
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(korrin::platform::win32::narrow(wide[i]));
+  for (int i = 0; i < count; ++i) arguments.push_back(korrin::win32::narrow(wide[i]));
   LocalFree(wide);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());

@@ -6,13 +6,13 @@
 
 #include "client_env/win32/windows_registry.h"
 #include "platform/win32/elevation.h"
-#include "platform/win32/wide_text.h"
+#include "common/win32/wide_text.h"
 
 namespace korrin::client_env {
 namespace {
 
-using platform::win32::narrow;
-using platform::win32::widen;
+using korrin::win32::narrow;
+using korrin::win32::widen;
 
 // The subkey name buffer of the adapter enumeration: 255 characters and the NUL.
 constexpr DWORD kSubkeyNameBuffer = 256;

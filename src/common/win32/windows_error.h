@@ -2,6 +2,8 @@
 // The system's own text for a Windows error code, in UTF-8, without the trailing line break.
 #include <windows.h>
 
+#include "common/win32/wide_text.h"
+
 #include <string>
 #include <system_error>
 
@@ -18,12 +20,7 @@ inline std::string windows_error_text(DWORD code) {
                            text.back() == L'.'))
     text.pop_back();
   if (text.empty()) return "error " + std::to_string(code);
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
-                      nullptr, nullptr);
-  return utf8;
+  return win32::narrow(text);
 }
 
 // Windows error codes as std::error_code, with the system's text as message().

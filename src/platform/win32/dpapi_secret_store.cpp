@@ -6,11 +6,14 @@
 
 #include <vector>
 
+#include "common/win32/wide_text.h"
 #include "common/win32/windows_error.h"
-#include "platform/win32/wide_text.h"
 
 namespace korrin::platform::win32 {
 namespace {
+
+using korrin::win32::narrow;
+using korrin::win32::widen;
 
 // The secret's name is mixed into the encryption, so a value copied under another name does
 // not decrypt.

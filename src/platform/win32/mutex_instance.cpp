@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include "common/win32/wide_text.h"
 #include "common/win32/windows_error.h"
-#include "platform/win32/wide_text.h"
 
 namespace korrin::platform::win32 {
 namespace {
+
+using korrin::win32::narrow;
+using korrin::win32::widen;
 
 constexpr DWORD kImagePathLimit = 512;
 constexpr int kTitleLimit = 256;

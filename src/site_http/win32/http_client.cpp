@@ -15,7 +15,7 @@
 #include <random>
 
 #include "common/win32/windows_error.h"
-#include "platform/win32/wide_text.h"
+#include "common/win32/wide_text.h"
 #include "site_http/http_client.h"
 
 namespace korrin::site {
@@ -29,8 +29,8 @@ struct HttpClient::Shared {
 
 namespace {
 
-using platform::win32::narrow;
-using platform::win32::widen;
+using korrin::win32::narrow;
+using korrin::win32::widen;
 using Clock = std::chrono::steady_clock;
 
 // WinHTTP's own error codes have their texts in winhttp.dll.
@@ -157,16 +157,6 @@ HttpClient::HttpClient(HttpClientOptions options, std::unique_ptr<Shared> shared
     : options_(std::move(options)), shared_(std::move(shared)) {}
 
 HttpClient::~HttpClient() = default;
-
-Result<std::shared_ptr<HttpClient>> LazyHttpClient::get() {
-  std::lock_guard lock(mutex_);
-  if (!client_) {
-    auto created = HttpClient::create(options_);
-    if (!created) return Error{created.error()};
-    client_ = std::move(*created);
-  }
-  return client_;
-}
 
 HttpOutcome HttpClient::perform(const HttpRequest& request) const {
   HttpOutcome outcome;

@@ -1,10 +1,14 @@
-#include "platform/win32/wide_text.h"
-
+#pragma once
+// UTF-8 text of the program and UTF-16 text of the Windows API, converted both ways. Invalid
+// sequences become U+FFFD.
 #include <windows.h>
 
-namespace korrin::platform::win32 {
+#include <string>
+#include <string_view>
 
-std::wstring widen(std::string_view utf8) {
+namespace korrin::win32 {
+
+inline std::wstring widen(std::string_view utf8) {
   if (utf8.empty()) return {};
   const int size =
       MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -13,7 +17,7 @@ std::wstring widen(std::string_view utf8) {
   return out;
 }
 
-std::string narrow(std::wstring_view utf16) {
+inline std::string narrow(std::wstring_view utf16) {
   if (utf16.empty()) return {};
   const int size = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()),
                                        nullptr, 0, nullptr, nullptr);
@@ -23,4 +27,4 @@ std::string narrow(std::wstring_view utf16) {
   return out;
 }
 
-}  // namespace korrin::platform::win32
+}  // namespace korrin::win32

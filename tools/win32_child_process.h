@@ -1,6 +1,6 @@
 #pragma once
-// A program of the build started by a test under Wine: its standard output is read line by line
-// on a thread of its own while the test acts, and its exit code is waited for.
+// A program started by a test or a benchmark on Windows: its standard output is read line by line
+// on a thread of its own while the caller acts, and its exit code is waited for.
 #include <windows.h>
 
 #include <functional>
@@ -8,15 +8,15 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/wide_text.h"
+#include "common/win32/wide_text.h"
 
-namespace korrin::testing {
+namespace korrin::tools {
 
 // A path of this machine (the build's, as the tests are given it) as Windows reads it.
 inline std::wstring windows_path(std::string path) {
   for (char& c : path)
     if (c == '/') c = '\\';
-  return platform::win32::widen(path);
+  return korrin::win32::widen(path);
 }
 
 class ChildProcess {
@@ -33,7 +33,7 @@ class ChildProcess {
     SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
     std::wstring command = L"\"" + windows_path(program) + L"\"";
     for (const std::string& argument : arguments)
-      command += L" \"" + platform::win32::widen(argument) + L"\"";
+      command += L" \"" + korrin::win32::widen(argument) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -97,4 +97,4 @@ class ChildProcess {
   std::thread reader_;
 };
 
-}  // namespace korrin::testing
+}  // namespace korrin::tools
