@@ -4,7 +4,8 @@
 ; It installs the program's folder, records the installation under the current user's uninstall
 ; key (upgrader writes the new version there after an update), creates the shortcuts and an
 ; uninstaller. Exit code 0 on success, 2 when the files could not be written.
-Unicode true
+; A 64-bit installer for the 64-bit program (and for Wine prefixes without 32-bit support).
+Target amd64-unicode
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 

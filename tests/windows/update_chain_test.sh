@@ -31,8 +31,10 @@ done
 
 inst_win='C:\korrin-chain\Korrin tool'
 inst="$prefix/drive_c/korrin-chain/Korrin tool"
-# /D= must come unquoted at the end, as upgrader passes it: through cmd, which passes it raw.
-"$wine_run" cmd /c "$(win "$tmp/setup-1.0.0.exe") /S /D=$inst_win" || fail "first installation"
+# /D= must come unquoted at the end, as upgrader passes it: from a batch file, which cmd passes
+# on raw.
+printf '%s /S /D=%s\r\n' "$(win "$tmp/setup-1.0.0.exe")" "$inst_win" >"$tmp/install.bat"
+"$wine_run" cmd /c "$(win "$tmp/install.bat")" || fail "first installation"
 [ "$(tr -d '\r' <"$inst/version")" = 1.0.0 ] || fail "version 1.0.0 not installed"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korrin工具'
 "$wine_run" reg query "$uninstall_key" /v DisplayVersion | grep -q 1.0.0 || fail "no record"

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,7 +14,7 @@ int main(int argc, char**) {
   GetModuleFileNameW(nullptr, own, MAX_PATH);
   std::wstring folder(own);
   folder.resize(folder.rfind(L'\\'));
-  std::ifstream version_file(folder + L"\\version");
+  std::ifstream version_file((folder + L"\\version").c_str());
   std::string version;
   std::getline(version_file, version);
   wchar_t cwd[MAX_PATH] = {};

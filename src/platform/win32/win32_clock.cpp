@@ -1,8 +1,9 @@
 // The real clock and timing set-up on Windows: QueryPerformanceCounter for the time, a
 // high-resolution waitable timer per sleeping thread for absolute deadlines, and a 1 ms system
 // timer resolution with power throttling off for the whole process.
-#include <mmsystem.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <mmsystem.h>
 
 #include <chrono>
 
