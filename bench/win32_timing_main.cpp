@@ -144,8 +144,9 @@ Errors bare_run(const std::vector<Due>& due) {
 
 void print_sleep_lateness() {
   using NtQueryTimerResolution = LONG(WINAPI*)(PULONG, PULONG, PULONG);
-  auto query = reinterpret_cast<NtQueryTimerResolution>(
-      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryTimerResolution"));
+  // Through the generic function type, which the compiler accepts as a cast between any two.
+  auto query = reinterpret_cast<NtQueryTimerResolution>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryTimerResolution")));
   ULONG coarsest = 0, finest = 0, current = 0;
   if (query != nullptr && query(&coarsest, &finest, &current) == 0)
     std::printf("timer resolution: current %.3f ms (finest %.3f, coarsest %.3f)\n", current / 1e4,

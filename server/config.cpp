@@ -31,6 +31,9 @@ Config parse_config(int argc, char** argv) {
                  "approve uploads after this many seconds (0: never)");
   app.add_option("--installer", c.installer_file, "file served as the latest installer");
   app.add_option("--threads", c.threads, "worker threads per origin")->check(CLI::Range(4, 1024));
+  app.add_option("--receive-seconds", c.receive_seconds,
+                 "time a request's head may take to arrive, from its first byte")
+      ->check(CLI::Range(1, 600));
   app.add_option("--make-cert", make_cert,
                  "write cert.pem and key.pem for 127.0.0.1 into DIR and exit");
   try {
@@ -66,6 +69,7 @@ Config parse_config(int argc, char** argv) {
     take("review-seconds", c.review_seconds);
     take("installer", c.installer_file);
     take("threads", c.threads);
+    take("receive-seconds", c.receive_seconds);
     if (json.contains("public-bases") && json["public-bases"].is_object()) {
       for (int o = 0; o < kOriginCount; ++o) {
         const auto& bases = json["public-bases"];

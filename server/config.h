@@ -22,7 +22,8 @@ struct Config {
   std::string seed_accounts;   // JSON file of the demo accounts (see server/seed/accounts.json)
   int review_seconds = 30;     // uploads are approved this long after they arrive; 0: never
   std::string installer_file;  // served as the latest installer; empty: a generated blob
-  int threads = 96;            // worker threads per origin; each holds one open connection
+  int threads = 96;            // worker threads per origin, each answering one request at a time
+  int receive_seconds = 20;    // a request's head must arrive within this (its body gets more)
   // Base URLs the answers name for each origin; empty: http(s)://127.0.0.1:<its port>.
   std::array<std::string, kOriginCount> public_bases;
   std::optional<std::string> make_cert_dir;  // --make-cert: write the certificate and exit

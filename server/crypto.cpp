@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <stdexcept>
+#include <string_view>
 
 namespace korrin::server {
 
@@ -27,12 +28,24 @@ std::string random_digits(std::size_t count) {
   return out;
 }
 
-std::string random_base62(std::size_t count) {
-  static constexpr char kAlphabet[] =
-      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+namespace {
+
+std::string random_from(std::string_view alphabet, std::size_t count) {
   std::string out;
-  for (std::size_t i = 0; i < count; ++i) out += kAlphabet[randombytes_uniform(62)];
+  for (std::size_t i = 0; i < count; ++i) {
+    out += alphabet[randombytes_uniform(static_cast<std::uint32_t>(alphabet.size()))];
+  }
   return out;
+}
+
+}  // namespace
+
+std::string random_base62(std::size_t count) {
+  return random_from("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", count);
+}
+
+std::string random_code(std::size_t count) {
+  return random_from("ABCDEFGHJKLMNPQRSTUVWXYZ23456789", count);
 }
 
 std::string hash_password(const std::string& password) {

@@ -14,6 +14,8 @@ void init_crypto();
 std::string random_hex(std::size_t bytes);
 std::string random_digits(std::size_t count);  // no leading zero
 std::string random_base62(std::size_t count);
+// Capital letters and digits, without those a person could mistake for one another (0/O, 1/I).
+std::string random_code(std::size_t count);
 
 std::string hash_password(const std::string& password);
 bool verify_password(const std::string& hash, const std::string& password);

@@ -11,26 +11,40 @@ namespace {
 using httplib::Request;
 using httplib::Response;
 
-// Compares dotted versions by their leading digits piece by piece, missing pieces as 0.
-int compare_versions(const std::string& a, const std::string& b) {
-  const auto pieces = [](const std::string& v) {
-    std::vector<long> out;
-    std::size_t i = 0;
-    while (i <= v.size()) {
-      const auto end = v.find_first_of(".+-", i);
-      const std::string piece = v.substr(i, end == std::string::npos ? std::string::npos : end - i);
-      long n = 0;
-      for (char c : piece) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) break;
-        n = n * 10 + (c - '0');
-      }
-      out.push_back(n);
-      if (end == std::string::npos) break;
-      i = end + 1;
+// Per client within an hour: a few reports (the page trims one to 4 MiB); everyone together: a
+// bounded store. Reports are kept 30 days (see housekeeping).
+constexpr Quota kReportQuota{.window_ms = 3'600'000,
+                             .per_client = 8,
+                             .per_client_bytes = 24LL * 1024 * 1024,
+                             .total = 10'000,
+                             .total_bytes = 256LL * 1024 * 1024};
+
+// The numbers of a dotted version, each piece's leading digits ("0.3.5-beta1": 0, 3, 5, 1), 0 for
+// a piece without any; nothing when a piece has more digits than a version number ever needs.
+std::optional<std::vector<long>> version_numbers(const std::string& version) {
+  constexpr int kMaxDigits = 9;
+  std::vector<long> out;
+  std::size_t i = 0;
+  while (i <= version.size()) {
+    const auto end = version.find_first_of(".+-", i);
+    const std::string piece =
+        version.substr(i, end == std::string::npos ? std::string::npos : end - i);
+    long n = 0;
+    int digits = 0;
+    for (char c : piece) {
+      if (!std::isdigit(static_cast<unsigned char>(c))) break;
+      if (++digits > kMaxDigits) return std::nullopt;
+      n = n * 10 + (c - '0');
     }
-    return out;
-  };
-  const auto x = pieces(a), y = pieces(b);
+    out.push_back(n);
+    if (end == std::string::npos) break;
+    i = end + 1;
+  }
+  return out;
+}
+
+// Compares versions piece by piece, missing pieces as 0.
+int compare_versions(const std::vector<long>& x, const std::vector<long>& y) {
   for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
     const long p = i < x.size() ? x[i] : 0, q = i < y.size() ? y[i] : 0;
     if (p != q) return p < q ? -1 : 1;
@@ -94,20 +108,36 @@ void add_desk_routes(httplib::Server& server, Services& s) {
       user_id = caller->user.id;
     }
     const auto body = json_object_body(req);
-    if (!body || !body->value("appVersion", Json()).is_string() ||
-        !body->value("logs", Json()).is_array()) {
+    const Json* version = body ? member(*body, "appVersion") : nullptr;
+    const Json* logs = body ? member(*body, "logs") : nullptr;
+    if (!version || !version->is_string() || !logs || !logs->is_array())
       return send_failure(res, 400, "上报内容无效");
+    // A signed-in client is counted by its account, an anonymous one by its address.
+    const std::string client =
+        user_id ? "user:" + std::to_string(*user_id) : "address:" + req.remote_addr;
+    const Report report{user_id,
+                        version->get<std::string>(),
+                        static_cast<std::int64_t>(logs->size()),
+                        static_cast<std::int64_t>(req.body.size()),
+                        s.clock.now_ms(),
+                        req.body};
+    switch (s.storage.add_report(report, client, kReportQuota)) {
+      case QuotaOutcome::ClientLimit:
+        return send_failure(res, 429, "上报过于频繁，请稍后再试");
+      case QuotaOutcome::Full:
+        return send_failure(res, 503, "上报暂时无法接收，请稍后再试");
+      case QuotaOutcome::Kept:
+        break;
     }
-    s.storage.add_report({user_id, (*body)["appVersion"].get<std::string>(),
-                          static_cast<std::int64_t>((*body)["logs"].size()),
-                          static_cast<std::int64_t>(req.body.size()), s.clock.now_ms(), req.body});
     send_json(res, 200, {{"success", true}, {"message", "上报成功"}});
   });
 
   server.Get("/api/client/version/check", [&s](const Request& req, Response& res) {
+    const auto version = version_numbers(req.get_param_value("version"));
+    if (!version) return send_failure(res, 400, "版本号无效");
     const auto doc = Json::parse(s.storage.document("latest").value_or("{}"));
-    const bool allowed =
-        compare_versions(req.get_param_value("version"), doc.value("minVersion", "0")) >= 0;
+    const auto minimum = version_numbers(doc.value("minVersion", "0"));
+    const bool allowed = !minimum || compare_versions(*version, *minimum) >= 0;
     send_data(res, {{"allowed", allowed}, {"latest", latest_release(s)}});
   });
   server.Get("/api/client/version/latest", [&s](const Request&, Response& res) {

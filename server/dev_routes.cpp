@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "housekeeping.h"
 #include "http_util.h"
 #include "routes.h"
 
@@ -131,7 +132,7 @@ void add_dev_routes(httplib::Server& server, Services& s, Origin origin) {
   hook("POST", "/__dev/token", [&s](const Json& body, Response& res) {
     const auto user = account(s, body);
     if (!user) return send_failure(res, 404, "no such account");
-    const auto desk = s.tokens.issue_desk(*user);
+    const auto desk = s.tokens.issue_desk(*user, "");
     const auto token =
         body.value("kind", "desk") == "site" ? s.tokens.issue_site(*user, desk.jti) : desk;
     send_data(res, {{"token", token.token}, {"expiresAt", token.expires_ms}});
@@ -165,6 +166,15 @@ void add_dev_routes(httplib::Server& server, Services& s, Origin origin) {
     s.hooks.reset_counters();
     send_json(res, 200, {{"success", true}});
   });
+  hook("GET", "/__dev/login/checks", [&s](const Json&, Response& res) {
+    send_data(
+        res, {{"checks", s.login_guard.checks()}, {"peakConcurrent", s.login_guard.peak_checks()}});
+  });
+  // Runs the purge of expired rows now instead of at its next minute.
+  hook("POST", "/__dev/purge", [&s](const Json&, Response& res) {
+    purge_expired(s.storage, s.clock.now_ms());
+    send_json(res, 200, {{"success", true}});
+  });
   hook("POST", "/__dev/latest",
        [&s](const Json& body, Response& res) { set_latest(s, body, res); });
   hook("POST", "/__dev/review", [&s](const Json& body, Response& res) {
@@ -176,9 +186,7 @@ void add_dev_routes(httplib::Server& server, Services& s, Origin origin) {
   });
 }
 
-void configure_origin(httplib::Server& server, Services& s, Origin origin) {
-  const auto threads = static_cast<std::size_t>(s.config.threads);
-  server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+void configure_origin(GuardedServer& server, Services& s, Origin origin) {
   server.set_keep_alive_max_count(100'000);
   server.set_keep_alive_timeout(5);
   server.set_tcp_nodelay(true);
@@ -187,7 +195,7 @@ void configure_origin(httplib::Server& server, Services& s, Origin origin) {
 
   if (origin == kDesk || origin == kDaily || origin == kPic) {
     // The wildcard origin does not cover the authorization header, so it is allowed by name.
-    server.set_default_headers(
+    server.set_common_headers(
         {{"Access-Control-Allow-Origin", "*"}, {"Access-Control-Expose-Headers", "X-Desk-Token"}});
     server.Options(".*", [](const Request&, Response& res) {
       res.status = 204;

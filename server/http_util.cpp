@@ -5,11 +5,28 @@
 namespace korrin::server {
 namespace {
 
-// Unicode code points of valid UTF-8 text; nothing when the text is not valid UTF-8.
-std::optional<std::size_t> code_points(std::string_view text) {
-  const std::u32string decoded = decode_utf8_lossy(text);
-  if (encode_utf8(decoded) != text) return std::nullopt;
-  return decoded.size();
+// Whether the arrays and objects of a JSON text nest at most `max` deep; read before parsing, so
+// no deep value is ever built.
+bool nests_within(std::string_view text, int max) {
+  int depth = 0;
+  bool in_string = false, escaped = false;
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -45,9 +62,29 @@ void send_unauthorized(httplib::Response& res) {
 }
 
 std::optional<Json> json_object_body(const httplib::Request& req) {
+  if (!nests_within(req.body, kMaxJsonDepth)) return std::nullopt;
   auto json = Json::parse(req.body, nullptr, false);
   if (!json.is_object()) return std::nullopt;
   return json;
+}
+
+const Json* member(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<std::int64_t> int_member(const Json& object, const char* key, std::int64_t lo,
+                                       std::int64_t hi) {
+  const Json* value = member(object, key);
+  if (!value || !value->is_number_integer()) return std::nullopt;
+  // A number past the signed range would wrap around when read as one.
+  if (value->is_number_unsigned() &&
+      value->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+    return std::nullopt;
+  }
+  const auto number = value->get<std::int64_t>();
+  if (number < lo || number > hi) return std::nullopt;
+  return number;
 }
 
 std::int64_t int_param(const httplib::Request& req, const char* name, std::int64_t fallback,
@@ -64,8 +101,8 @@ std::int64_t int_param(const httplib::Request& req, const char* name, std::int64
 }
 
 std::string string_member(const Json& object, const char* key) {
-  const auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+  const Json* value = member(object, key);
+  return value && value->is_string() ? value->get<std::string>() : std::string();
 }
 
 std::string html_escape(std::string_view text) {
@@ -98,10 +135,13 @@ std::string trim(std::string_view text) {
   return encode_utf8(trim_unicode_space(decode_utf8_lossy(text)));
 }
 
+bool valid_utf8(std::string_view text) { return encode_utf8(decode_utf8_lossy(text)) == text; }
+
 std::optional<std::string> bounded_text(std::string_view text, std::size_t max) {
+  // Checked before trimming, which would repair the text.
+  if (!valid_utf8(text)) return std::nullopt;
   std::string trimmed = trim(text);
-  const auto length = code_points(trimmed);
-  if (!length || *length > max) return std::nullopt;
+  if (decode_utf8_lossy(trimmed).size() > max) return std::nullopt;
   return trimmed;
 }
 

@@ -10,6 +10,8 @@
 #include "common/atomic_file.h"
 #include "config.h"
 #include "crypto.h"
+#include "guarded_server.h"
+#include "housekeeping.h"
 #include "routes.h"
 #include "seed.h"
 #include "tls.h"
@@ -30,6 +32,7 @@ int run(const Config& config) {
   if (config.seed && storage.is_empty()) seed_database(storage, config, clock);
   Tokens tokens(storage, clock);
   DevHooks hooks;
+  LoginGuard login_guard(storage, clock);
 
   // Signals are taken by sigwait below, so every thread started from here blocks them.
   sigset_t stop_signals;
@@ -39,17 +42,18 @@ int run(const Config& config) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  std::array<std::unique_ptr<httplib::Server>, kOriginCount> servers;
+  std::array<std::unique_ptr<GuardedServer>, kOriginCount> servers;
   for (int o = 0; o < kOriginCount; ++o) {
-    servers[o] = o == kDownload ? std::make_unique<httplib::SSLServer>(
-                                      (tls_dir / "cert.pem").c_str(), (tls_dir / "key.pem").c_str())
-                                : std::make_unique<httplib::Server>();
+    GuardedServer::Setup setup{config.threads, std::chrono::seconds(config.receive_seconds),
+                               std::nullopt};
+    if (o == kDownload) setup.tls = {tls_dir / "cert.pem", tls_dir / "key.pem"};
+    servers[o] = std::make_unique<GuardedServer>(std::move(setup));
     if (!servers[o]->is_valid())
       throw std::runtime_error("the TLS certificate in " + config.tls_dir + " is unusable");
   }
   // The origins are configured before they bind: socket options apply to the listening socket,
   // which the accepted connections inherit. The base URLs are known once the ports are.
-  Services services{config, storage, clock, tokens, hooks, {}};
+  Services services{config, storage, clock, tokens, hooks, login_guard, {}};
   std::array<int, kOriginCount> listening{};
   for (int o = 0; o < kOriginCount; ++o) {
     configure_origin(*servers[o], services, static_cast<Origin>(o));
@@ -92,15 +96,16 @@ int run(const Config& config) {
   add_download_routes(*servers[kDownload], services);
 
   std::vector<std::thread> threads;
-  for (auto& server : servers) threads.emplace_back([&server] { server->listen_after_bind(); });
+  for (auto& server : servers) threads.emplace_back([&server] { server->serve(); });
   for (auto& server : servers) {
     while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   std::atomic<bool> stopping = false;
-  std::thread reviewer([&] {
-    while (!stopping) {
+  std::thread housekeeper([&] {
+    for (int second = 0; !stopping; ++second) {
       storage.review_due_uploads(clock.now_ms());
+      if (second % 60 == 0) purge_expired(storage, clock.now_ms());
       for (int i = 0; i < 10 && !stopping; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -124,7 +129,7 @@ int run(const Config& config) {
   stopping = true;
   for (auto& server : servers) server->stop();
   for (auto& thread : threads) thread.join();
-  reviewer.join();
+  housekeeper.join();
   return 0;
 }
 

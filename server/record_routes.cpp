@@ -29,15 +29,13 @@ void start_query(Services& s, const Request& req, Response& res) {
   const auto name = bounded_text(string_member(*body, "username"), 32);
   if (!name) return send_failure(res, 400, "玩家名不能超过 32 个字");
   if (name->empty()) return send_failure(res, 400, "请输入玩家名");
-  const Json mode = body->value("mode", Json());
-  if (!mode.is_number_integer() || mode.get<int>() < 1 || mode.get<int>() > 3) {
-    return send_failure(res, 400, "游戏模式无效");
-  }
+  const auto mode = int_member(*body, "mode", 1, 3);
+  if (!mode) return send_failure(res, 400, "游戏模式无效");
   RecordQuery q;
   q.business_id = random_digits(32);
   q.user_id = caller->user.id;
   q.username = *name;
-  q.mode = mode.get<int>();
+  q.mode = *mode;
   q.outcome = s.storage.record_outcome(*name);
   q.day = s.clock.day();
   const auto started = s.storage.start_record_query(q, kFreePerDay);

@@ -2,6 +2,7 @@
 // The routes of each origin. Each function registers its part of the contract on one server.
 #include <httplib.h>
 
+#include "guarded_server.h"
 #include "services.h"
 
 namespace korrin::server {
@@ -21,7 +22,7 @@ void add_download_routes(httplib::Server& server, Services& services);
 // /__dev/ (only with --test-hooks)
 void add_dev_routes(httplib::Server& server, Services& services, Origin origin);
 
-// What every origin shares: worker threads, keep-alive, counters and faults, CORS, JSON errors.
-void configure_origin(httplib::Server& server, Services& services, Origin origin);
+// What every origin shares: keep-alive, body limits, counters and faults, CORS, JSON errors.
+void configure_origin(GuardedServer& server, Services& services, Origin origin);
 
 }  // namespace korrin::server

@@ -6,6 +6,7 @@
 #include "clock.h"
 #include "config.h"
 #include "dev_hooks.h"
+#include "login_guard.h"
 #include "storage.h"
 #include "tokens.h"
 
@@ -17,6 +18,7 @@ struct Services {
   Clock& clock;
   Tokens& tokens;
   DevHooks& hooks;
+  LoginGuard& login_guard;
   std::array<std::string, kOriginCount> bases;  // base URLs of the origins, no trailing "/"
 
   // An absolute address for a stored picture path ("/covers/x.webp" on the picture host).

@@ -58,15 +58,18 @@ std::string image_type(const std::string& bytes) {
   return "";
 }
 
-// Stores a cover upload; the error message when it is not acceptable.
-std::optional<std::string> store_cover(Services& s, const httplib::MultipartFormData& cover,
-                                       const std::string& song_id, std::string& path) {
-  if (cover.content.size() > kCoverLimit) return "封面不能超过 5MB";
-  const std::string type = image_type(cover.content);
+// A cover upload as the picture to store; the error message when it is not acceptable.
+std::optional<std::string> read_cover(const httplib::MultipartFormData& upload, Asset& cover) {
+  if (upload.content.size() > kCoverLimit) return "封面不能超过 5MB";
+  const std::string type = image_type(upload.content);
   if (type.empty()) return "封面请使用 JPEG、PNG 或 WebP";
-  path = "/covers/" + song_id + "-" + random_hex(4) + "." + type.substr(6);
-  s.storage.put_asset("pic", path, {type, Blob(cover.content.begin(), cover.content.end())});
+  cover = {type, Blob(upload.content.begin(), upload.content.end())};
   return std::nullopt;
+}
+
+// A new path for every cover, so a picture kept by a browser never stands for a newer one.
+std::string cover_path(const std::string& song_id, const Asset& cover) {
+  return "/covers/" + song_id + "-" + random_hex(4) + "." + cover.content_type.substr(6);
 }
 
 void toggle_route(Services& s, const Request& req, Response& res, bool like) {
@@ -75,7 +78,8 @@ void toggle_route(Services& s, const Request& req, Response& res, bool like) {
   if (caller->user.social_restricted)
     return send_failure(res, 403, "你的社交功能已被限制", "forbidden");
   const auto body = json_object_body(req);
-  const std::string id = body ? string_member(*body, "songId") : "";
+  if (!body) return send_failure(res, 400, "请求格式不正确");
+  const std::string id = string_member(*body, "songId");
   const auto song = song_for(s, id, caller->user);
   if (!song) return send_failure(res, 404, "曲谱不存在");
   const auto result = like ? s.storage.toggle_like(id, caller->user.id)
@@ -102,14 +106,12 @@ void post_comment(Services& s, const Request& req, Response& res) {
   if (!song_for(s, song_id, caller->user)) return send_failure(res, 404, "曲谱不存在");
   NewComment c{song_id,  caller->user.id,          std::nullopt,    std::nullopt, "", "", *content,
                "active", caller->user.ip_location, s.clock.now_ms()};
-  if (body->contains("parentId") && (*body)["parentId"].is_number_integer()) {
-    const auto parent = s.storage.comment((*body)["parentId"].get<std::int64_t>());
+  if (const auto parent_id = int_member(*body, "parentId", 1, INT64_MAX)) {
+    const auto parent = s.storage.comment(*parent_id);
     if (!parent || parent->song_id != song_id) return send_failure(res, 404, "评论不存在");
     // Replies are filed under the top-level comment.
     c.parent_id = parent->parent_id.value_or(parent->id);
-    const auto target_id = body->value("replyToCommentId", Json()).is_number_integer()
-                               ? (*body)["replyToCommentId"].get<std::int64_t>()
-                               : parent->id;
+    const auto target_id = int_member(*body, "replyToCommentId", 1, INT64_MAX).value_or(parent->id);
     const auto target = s.storage.comment(target_id);
     if (!target || target->song_id != song_id) return send_failure(res, 404, "评论不存在");
     c.reply_to_comment_id = target->id;
@@ -124,6 +126,10 @@ void upload(Services& s, const Request& req, Response& res) {
   const auto caller = site_caller(s, req, res);
   if (!caller) return;
   if (!req.is_multipart_form_data()) return send_failure(res, 400, "请使用表单上传");
+  for (const char* field : {"title", "description", "tags"}) {
+    if (!valid_utf8(req.get_file_value(field).content))
+      return send_failure(res, 400, "表单内容不是有效的 UTF-8 文字");
+  }
   const auto title = bounded_text(req.get_file_value("title").content, 80);
   if (!title) return send_failure(res, 400, "曲谱名称不能超过 80 个字");
   if (title->empty()) return send_failure(res, 400, "请填写曲谱名称");
@@ -151,9 +157,11 @@ void upload(Services& s, const Request& req, Response& res) {
   song.id = random_hex(12);
   song.owner_id = caller->user.id;
   if (req.has_file("cover")) {
-    if (const auto bad = store_cover(s, req.get_file_value("cover"), song.id, song.cover_path)) {
+    Asset cover;
+    if (const auto bad = read_cover(req.get_file_value("cover"), cover))
       return send_failure(res, 400, *bad);
-    }
+    song.cover_path = cover_path(song.id, cover);
+    s.storage.put_asset("pic", song.cover_path, cover);
   }
   song.title = *title;
   song.description = *description;
@@ -184,10 +192,11 @@ void set_cover(Services& s, const Request& req, Response& res) {
   if (song->owner_id != caller->user.id)
     return send_failure(res, 403, "只能修改自己的曲谱封面", "forbidden");
   if (!req.has_file("cover")) return send_failure(res, 400, "请选择封面");
-  std::string path;
-  if (const auto bad = store_cover(s, req.get_file_value("cover"), id, path))
+  Asset cover;
+  if (const auto bad = read_cover(req.get_file_value("cover"), cover))
     return send_failure(res, 400, *bad);
-  s.storage.set_cover(id, path);
+  const std::string path = cover_path(id, cover);
+  if (!s.storage.replace_cover(id, path, cover)) return send_failure(res, 404, "曲谱不存在");
   send_data(res, {{"coverUrl", s.pic_url(path)}});
 }
 
@@ -248,7 +257,12 @@ void add_song_routes(httplib::Server& server, Services& s) {
     const std::string song_id = req.get_param_value("songId");
     if (!song_for(s, song_id, caller->user)) return send_failure(res, 404, "曲谱不存在");
     std::optional<std::int64_t> parent;
-    if (req.has_param("parentId")) parent = int_param(req, "parentId", 0, 0, INT64_MAX);
+    if (req.has_param("parentId")) {
+      parent = int_param(req, "parentId", 0, 0, INT64_MAX);
+      // Only the replies of a comment on this song: another song's may not be visible.
+      const auto top = s.storage.comment(*parent);
+      if (!top || top->song_id != song_id) return send_failure(res, 404, "评论不存在");
+    }
     const auto page = int_param(req, "page", 1, 1, 1'000'000);
     const auto limit = int_param(req, "limit", parent ? 50 : 10, 1, 50);
     const auto comments = s.storage.comments(song_id, parent, caller->user.id, page, limit);
@@ -285,9 +299,10 @@ void add_song_routes(httplib::Server& server, Services& s) {
     const auto caller = site_caller(s, req, res);
     if (!caller) return;
     const auto body = json_object_body(req);
-    if (!body || !body->value("accepted", Json()).is_boolean())
+    const Json* accepted_member = body ? member(*body, "accepted") : nullptr;
+    if (!accepted_member || !accepted_member->is_boolean())
       return send_failure(res, 400, "请求格式不正确");
-    const bool accepted = (*body)["accepted"].get<bool>();
+    const bool accepted = accepted_member->get<bool>();
     s.storage.set_autoplay_accepted(caller->user.id, accepted);
     send_data(res, {{"accepted", accepted}});
   });

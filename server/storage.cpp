@@ -1,7 +1,10 @@
 #include "storage.h"
 
+#include <fcntl.h>
 #include <sodium.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <stdexcept>
 #include <unordered_map>
@@ -70,10 +73,35 @@ CREATE TABLE reports (id INTEGER PRIMARY KEY, user_id INTEGER REFERENCES users(i
 )sql",
     // Reports keep what was sent, so a developer can read them.
     "ALTER TABLE reports ADD COLUMN body TEXT NOT NULL DEFAULT '';",
+    // What anonymous clients may write is counted per client and expires; renewed desk tokens
+    // name the token they replace in parent_jti.
+    R"sql(
+ALTER TABLE login_states ADD COLUMN client TEXT NOT NULL DEFAULT '';
+ALTER TABLE login_states ADD COLUMN code TEXT NOT NULL DEFAULT '';
+CREATE INDEX login_states_by_client ON login_states(client, expires_ms);
+CREATE INDEX login_states_by_expiry ON login_states(expires_ms);
+ALTER TABLE reports ADD COLUMN client TEXT NOT NULL DEFAULT '';
+CREATE INDEX reports_by_client ON reports(client, received_ms);
+CREATE INDEX reports_by_time ON reports(received_ms);
+CREATE TABLE login_failures (key TEXT NOT NULL, at_ms INTEGER NOT NULL);
+CREATE INDEX login_failures_by_key ON login_failures(key, at_ms);
+CREATE INDEX login_failures_by_time ON login_failures(at_ms);
+)sql",
 };
 
 [[noreturn]] void fail(sqlite3* db, const char* what) {
   throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+// Makes the database file for its owner only before SQLite opens it (SQLite gives its journal
+// files the database's mode), and narrows the files an earlier version left readable to all.
+void restrict_to_owner(const std::string& path) {
+  if (path.empty() || path == ":memory:") return;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;  // SQLite's own open says why
+  ::fchmod(fd, 0600);
+  ::close(fd);
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) ::chmod((path + suffix).c_str(), 0600);
 }
 
 }  // namespace
@@ -372,6 +400,7 @@ RecordQuery read_record(Stmt& s) {
 }  // namespace
 
 Storage::Storage(const std::string& path) {
+  restrict_to_owner(path);
   if (sqlite3_open_v2(path.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
@@ -511,7 +540,7 @@ void Storage::set_autoplay_accepted(std::int64_t user_id, bool accepted) {
       .run();
 }
 
-void Storage::add_token(const TokenRecord& t, const std::string& desk_jti) {
+void Storage::add_token(const TokenRecord& t, const std::string& parent_jti) {
   std::lock_guard lock(mutex_);
   Stmt(*statements_,
        "INSERT INTO tokens (jti, user_id, kind, parent_jti, expires_ms) "
@@ -519,7 +548,7 @@ void Storage::add_token(const TokenRecord& t, const std::string& desk_jti) {
       .bind(1, t.jti)
       .bind(2, t.user_id)
       .bind(3, kind_name(t.kind))
-      .bind(4, desk_jti)
+      .bind(4, parent_jti)
       .bind(5, t.expires_ms)
       .run();
 }
@@ -551,7 +580,15 @@ void Storage::mark_renewed(const std::string& jti, std::int64_t expires_ms) {
 
 void Storage::revoke_token(const std::string& jti) {
   std::lock_guard lock(mutex_);
-  Stmt(*statements_, "UPDATE tokens SET revoked = 1 WHERE jti = ?1 OR parent_jti = ?1")
+  // A desk token's ancestors are the desk tokens it was renewed from; the chain is all of them
+  // and everything issued under any of them.
+  Stmt(*statements_,
+       "WITH RECURSIVE ancestors(jti, parent) AS ("
+       "  SELECT jti, parent_jti FROM tokens WHERE jti = ?1 AND kind = 'desk' "
+       "  UNION SELECT t.jti, t.parent_jti FROM tokens t JOIN ancestors a ON t.jti = a.parent), "
+       "chain(jti) AS (SELECT ?1 UNION SELECT jti FROM ancestors "
+       "  UNION SELECT t.jti FROM tokens t JOIN chain c ON t.parent_jti = c.jti) "
+       "UPDATE tokens SET revoked = 1 WHERE jti IN (SELECT jti FROM chain)")
       .bind(1, jti)
       .run();
 }
@@ -574,23 +611,38 @@ std::vector<std::string> Storage::token_ids(std::int64_t user_id, std::optional<
   return out;
 }
 
-void Storage::add_login_state(const LoginState& st) {
+QuotaOutcome Storage::add_login_state(const LoginState& st, const std::string& client,
+                                      std::int64_t now_ms, const Quota& quota) {
   std::lock_guard lock(mutex_);
-  Stmt(*statements_, "INSERT INTO login_states (state, short_code, expires_ms) VALUES (?1, ?2, ?3)")
+  Transaction tx(db_);
+  Stmt mine(*statements_,
+            "SELECT COUNT(*) FROM login_states WHERE client = ?1 AND expires_ms > ?2");
+  mine.bind(1, client).bind(2, now_ms).step();
+  if (mine.i64(0) >= quota.per_client) return QuotaOutcome::ClientLimit;
+  Stmt all(*statements_, "SELECT COUNT(*) FROM login_states WHERE expires_ms > ?1");
+  all.bind(1, now_ms).step();
+  if (all.i64(0) >= quota.total) return QuotaOutcome::Full;
+  Stmt(*statements_,
+       "INSERT INTO login_states (state, short_code, code, client, expires_ms) "
+       "VALUES (?1, ?2, ?3, ?4, ?5)")
       .bind(1, st.state)
       .bind(2, st.short_code)
-      .bind(3, st.expires_ms)
+      .bind(3, st.code)
+      .bind(4, client)
+      .bind(5, st.expires_ms)
       .run();
+  tx.commit();
+  return QuotaOutcome::Kept;
 }
 
 std::optional<LoginState> Storage::login_state(const std::string& state) {
   std::lock_guard lock(mutex_);
   Stmt s(*statements_,
-         "SELECT state, short_code, expires_ms, user_id, delivered FROM login_states "
+         "SELECT state, short_code, code, expires_ms, user_id, delivered FROM login_states "
          "WHERE state = ?1");
   s.bind(1, state);
   if (!s.step()) return std::nullopt;
-  return LoginState{s.text(0), s.text(1), s.i64(2), s.opt_i64(3), s.flag(4)};
+  return LoginState{s.text(0), s.text(1), s.text(2), s.i64(3), s.opt_i64(4), s.flag(5)};
 }
 
 std::optional<std::string> Storage::state_for_short_code(const std::string& code) {
@@ -783,12 +835,33 @@ std::optional<std::pair<bool, std::int64_t>> Storage::toggle_favorite(const std:
   return toggle(*statements_, id, user, false);
 }
 
-void Storage::set_cover(const std::string& id, const std::string& cover_path) {
+bool Storage::replace_cover(const std::string& id, const std::string& cover_path,
+                            const Asset& cover) {
   std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  Stmt old(*statements_, "SELECT cover_path FROM songs WHERE id = ?1");
+  if (!old.bind(1, id).step()) return false;
+  const std::string old_path = old.text(0);
+  Stmt(
+      *statements_,
+      "INSERT OR REPLACE INTO assets (origin, path, content_type, data) VALUES ('pic', ?1, ?2, ?3)")
+      .bind(1, cover_path)
+      .bind(2, cover.content_type)
+      .bind(3, cover.data)
+      .run();
   Stmt(*statements_, "UPDATE songs SET cover_path = ?2 WHERE id = ?1")
       .bind(1, id)
       .bind(2, cover_path)
       .run();
+  if (old_path != cover_path) {
+    Stmt(*statements_,
+         "DELETE FROM assets WHERE origin = 'pic' AND path = ?1 "
+         "AND NOT EXISTS (SELECT 1 FROM songs WHERE cover_path = ?1)")
+        .bind(1, old_path)
+        .run();
+  }
+  tx.commit();
+  return true;
 }
 
 bool Storage::set_review(const std::string& id, const std::string& review_status,
@@ -1094,18 +1167,36 @@ int Storage::free_queries_used(std::int64_t user_id, const std::string& day) {
   return s.bind(1, user_id).bind(2, day).step() ? static_cast<int>(s.i64(0)) : 0;
 }
 
-void Storage::add_report(const Report& report) {
+QuotaOutcome Storage::add_report(const Report& report, const std::string& client,
+                                 const Quota& quota) {
   std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  Stmt mine(*statements_,
+            "SELECT COUNT(*), TOTAL(bytes) FROM reports WHERE client = ?1 AND received_ms > ?2");
+  mine.bind(1, client).bind(2, report.received_ms - quota.window_ms).step();
+  if (mine.i64(0) >= quota.per_client ||
+      static_cast<std::int64_t>(mine.real(1)) + report.bytes > quota.per_client_bytes) {
+    return QuotaOutcome::ClientLimit;
+  }
+  Stmt all(*statements_, "SELECT COUNT(*), TOTAL(bytes) FROM reports");
+  all.step();
+  if (all.i64(0) >= quota.total ||
+      static_cast<std::int64_t>(all.real(1)) + report.bytes > quota.total_bytes) {
+    return QuotaOutcome::Full;
+  }
   Stmt(*statements_,
-       "INSERT INTO reports (user_id, app_version, log_count, bytes, received_ms, body) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+       "INSERT INTO reports (user_id, app_version, log_count, bytes, received_ms, body, client) "
+       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
       .bind(1, report.user_id)
       .bind(2, report.app_version)
       .bind(3, report.log_count)
       .bind(4, report.bytes)
       .bind(5, report.received_ms)
       .bind(6, report.body)
+      .bind(7, client)
       .run();
+  tx.commit();
+  return QuotaOutcome::Kept;
 }
 
 std::vector<Report> Storage::reports() {
@@ -1118,6 +1209,41 @@ std::vector<Report> Storage::reports() {
     out.push_back({s.opt_i64(0), s.text(1), s.i64(2), s.i64(3), s.i64(4), s.text(5)});
   }
   return out;
+}
+
+Failures Storage::login_failures(const std::string& key, std::int64_t since_ms) {
+  std::lock_guard lock(mutex_);
+  Stmt s(*statements_,
+         "SELECT COUNT(*), COALESCE(MAX(at_ms), 0) FROM login_failures WHERE key = ?1 AND at_ms > "
+         "?2");
+  s.bind(1, key).bind(2, since_ms).step();
+  return {s.i64(0), s.i64(1)};
+}
+
+void Storage::add_login_failure(const std::string& key, std::int64_t at_ms) {
+  std::lock_guard lock(mutex_);
+  Stmt(*statements_, "INSERT INTO login_failures (key, at_ms) VALUES (?1, ?2)")
+      .bind(1, key)
+      .bind(2, at_ms)
+      .run();
+}
+
+void Storage::clear_login_failures(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  Stmt(*statements_, "DELETE FROM login_failures WHERE key = ?1").bind(1, key).run();
+}
+
+void Storage::purge(const Expiry& expiry) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  Stmt(*statements_, "DELETE FROM login_states WHERE expires_ms < ?1")
+      .bind(1, expiry.login_states_ms)
+      .run();
+  Stmt(*statements_, "DELETE FROM reports WHERE received_ms < ?1").bind(1, expiry.reports_ms).run();
+  Stmt(*statements_, "DELETE FROM login_failures WHERE at_ms < ?1")
+      .bind(1, expiry.failures_ms)
+      .run();
+  tx.commit();
 }
 
 }  // namespace korrin::server

@@ -46,6 +46,7 @@ struct TokenRecord {
 
 struct LoginState {
   std::string state, short_code;
+  std::string code;  // shown by the program and on the form, for the player to compare
   std::int64_t expires_ms = 0;
   std::optional<std::int64_t> user_id;  // set once the account owner approved it
   bool delivered = false;
@@ -143,6 +144,30 @@ struct QueryStartResult {
   bool free = false;
 };
 
+// What one client may start within a window of time, and what everyone together may hold.
+struct Quota {
+  std::int64_t window_ms = 0;
+  std::int64_t per_client = 0;  // rows per client within the window
+  std::int64_t per_client_bytes = 0;
+  std::int64_t total = 0;  // rows kept in all
+  std::int64_t total_bytes = 0;
+};
+
+enum class QuotaOutcome { Kept, ClientLimit, Full };
+
+// Failed sign-ins under one key since a time.
+struct Failures {
+  std::int64_t count = 0;
+  std::int64_t last_ms = 0;
+};
+
+// What housekeeping removes: rows from before these times.
+struct Expiry {
+  std::int64_t login_states_ms = 0;  // login states that expired before it
+  std::int64_t reports_ms = 0;
+  std::int64_t failures_ms = 0;
+};
+
 struct Report {
   std::optional<std::int64_t> user_id;  // none for a report sent without signing in
   std::string app_version;
@@ -157,7 +182,9 @@ struct Asset {
 
 class Storage {
  public:
-  // Opens (creating when absent) the database and brings its schema up to date.
+  // Opens (creating when absent) the database and brings its schema up to date. The database and
+  // its journal files are readable by their owner only: they hold the token secret, password
+  // hashes and reports.
   explicit Storage(const std::string& path);
   ~Storage();
   Storage(const Storage&) = delete;
@@ -181,18 +208,23 @@ class Storage {
   std::optional<User> user_by_account(const std::string& account);
   void set_autoplay_accepted(std::int64_t user_id, bool accepted);
 
-  // A token; a site token names the desk token it was issued under, a desk token passes "".
-  void add_token(const TokenRecord& token, const std::string& desk_jti);
+  // A token and its parent: the desk token a site token was issued under, the desk token a desk
+  // token renews, or "" for a desk token of a new sign-in.
+  void add_token(const TokenRecord& token, const std::string& parent_jti);
   std::optional<TokenRecord> token(const std::string& jti);
   // Marks a desk token as renewed and shortens its life to at most `expires_ms`.
   void mark_renewed(const std::string& jti, std::int64_t expires_ms);
-  // Revokes a desk token together with the site tokens issued under it.
+  // Revokes a token. A desk token takes with it the whole chain it belongs to: the tokens it was
+  // renewed from, those renewed from it, and every site token issued under any of them.
   void revoke_token(const std::string& jti);
   void set_token_expiry(const std::string& jti, std::int64_t expires_ms);
   // Every token of one kind (or all kinds) of one user, or of everybody when user_id is 0.
   std::vector<std::string> token_ids(std::int64_t user_id, std::optional<TokenKind> kind);
 
-  void add_login_state(const LoginState& state);
+  // Keeps a new login state of `client` unless the client or everyone holds too many live ones
+  // (only per_client and total of the quota count; live ones expire after `now_ms`).
+  QuotaOutcome add_login_state(const LoginState& state, const std::string& client,
+                               std::int64_t now_ms, const Quota& quota);
   std::optional<LoginState> login_state(const std::string& state);
   std::optional<std::string> state_for_short_code(const std::string& code);
   bool approve_login(const std::string& state, std::int64_t user_id, std::int64_t now_ms);
@@ -210,7 +242,9 @@ class Storage {
                                                            std::int64_t user);
   std::optional<std::pair<bool, std::int64_t>> toggle_favorite(const std::string& id,
                                                                std::int64_t user);
-  void set_cover(const std::string& id, const std::string& cover_path);
+  // Stores the new cover picture and points the song at it; the picture it replaces is removed
+  // unless another song shows it too. False when there is no such song.
+  bool replace_cover(const std::string& id, const std::string& cover_path, const Asset& cover);
   bool set_review(const std::string& id, const std::string& review_status, std::int64_t now_ms);
   // Approves the uploads whose automatic review is due.
   int review_due_uploads(std::int64_t now_ms);
@@ -240,8 +274,15 @@ class Storage {
                                    bool refund);
   int free_queries_used(std::int64_t user_id, const std::string& day);
 
-  void add_report(const Report& report);
+  // Keeps a report of `client` within the quota.
+  QuotaOutcome add_report(const Report& report, const std::string& client, const Quota& quota);
   std::vector<Report> reports();
+
+  Failures login_failures(const std::string& key, std::int64_t since_ms);
+  void add_login_failure(const std::string& key, std::int64_t at_ms);
+  void clear_login_failures(const std::string& key);
+
+  void purge(const Expiry& expiry);
 
  private:
   void migrate();

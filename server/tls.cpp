@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <sys/stat.h>
@@ -19,6 +20,8 @@
 
 namespace korrin::server {
 namespace {
+
+constexpr const char* kCommonName = "korrin-server 127.0.0.1";
 
 template <class T, void (*Free)(T*)>
 using Owned = std::unique_ptr<T, decltype([](T* p) { Free(p); })>;
@@ -43,11 +46,26 @@ void add_extension(X509* cert, int nid, const char* value) {
   check(ext && X509_add_ext(cert, ext.get(), -1) == 1, "extension");
 }
 
+// The authority certificate earlier versions made: trusted by development builds, its key could
+// have vouched for any host.
+bool is_our_old_authority(const std::filesystem::path& cert_path) {
+  Owned<BIO, BIO_free_all> bio(BIO_new_file(cert_path.c_str(), "r"));
+  if (!bio) return false;
+  Owned<X509, X509_free> cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+  if (!cert) return false;
+  char name[256] = {};
+  X509_NAME_get_text_by_NID(X509_get_subject_name(cert.get()), NID_commonName, name, sizeof name);
+  return std::string(name) == kCommonName && X509_check_ca(cert.get()) != 0;
+}
+
 }  // namespace
 
 void ensure_certificate(const std::filesystem::path& dir) {
   const auto cert_path = dir / "cert.pem", key_path = dir / "key.pem";
-  if (std::filesystem::exists(cert_path) && std::filesystem::exists(key_path)) return;
+  if (std::filesystem::exists(cert_path) && std::filesystem::exists(key_path) &&
+      !is_our_old_authority(cert_path)) {
+    return;
+  }
   std::filesystem::create_directories(dir);
 
   Owned<EVP_PKEY, EVP_PKEY_free> key(EVP_EC_gen("P-256"));
@@ -65,11 +83,10 @@ void ensure_certificate(const std::filesystem::path& dir) {
   X509_set_pubkey(cert.get(), key.get());
   X509_NAME* name = X509_get_subject_name(cert.get());
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>("korrin-server 127.0.0.1"), -1,
-                             -1, 0);
+                             reinterpret_cast<const unsigned char*>(kCommonName), -1, -1, 0);
   X509_set_issuer_name(cert.get(), name);
-  add_extension(cert.get(), NID_basic_constraints, "critical,CA:TRUE");
-  add_extension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign");
+  add_extension(cert.get(), NID_basic_constraints, "critical,CA:FALSE");
+  add_extension(cert.get(), NID_key_usage, "critical,digitalSignature");
   add_extension(cert.get(), NID_ext_key_usage, "serverAuth");
   add_extension(cert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
   add_extension(cert.get(), NID_subject_key_identifier, "hash");
@@ -85,6 +102,22 @@ void ensure_certificate(const std::filesystem::path& dir) {
   check(key_written.ok(), key_written.ok() ? "" : key_written.error().c_str());
   const auto cert_written = write_file_atomically(cert_path, cert_pem);
   check(cert_written.ok(), cert_written.ok() ? "" : cert_written.error().c_str());
+}
+
+SSL_CTX* make_tls_context(const std::string& cert_file, const std::string& key_file) {
+  SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+  if (!context) return nullptr;
+  SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+  // Renegotiation would let one client make the server redo handshakes at will.
+  SSL_CTX_set_options(context, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+  SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  if (SSL_CTX_use_certificate_chain_file(context, cert_file.c_str()) != 1 ||
+      SSL_CTX_use_PrivateKey_file(context, key_file.c_str(), SSL_FILETYPE_PEM) != 1 ||
+      SSL_CTX_check_private_key(context) != 1) {
+    SSL_CTX_free(context);
+    return nullptr;
+  }
+  return context;
 }
 
 }  // namespace korrin::server

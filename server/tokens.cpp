@@ -31,7 +31,7 @@ std::string Tokens::sign(const std::string& signing_input) const {
 }
 
 IssuedToken Tokens::issue(const User& user, TokenKind kind, std::int64_t life_ms,
-                          const std::string& desk_jti) {
+                          const std::string& parent_jti) {
   IssuedToken out;
   out.jti = random_hex(16);
   const std::int64_t now = clock_.now_ms();
@@ -46,12 +46,12 @@ IssuedToken Tokens::issue(const User& user, TokenKind kind, std::int64_t life_ms
       base64url(bytes_of(header.dump())) + "." + base64url(bytes_of(payload.dump()));
   out.token = input + "." + sign(input);
   const TokenRecord record{out.jti, user.id, kind, out.expires_ms, false, false};
-  storage_.add_token(record, desk_jti);
+  storage_.add_token(record, parent_jti);
   return out;
 }
 
-IssuedToken Tokens::issue_desk(const User& user) {
-  return issue(user, TokenKind::Desk, kDeskTokenLifeMs, "");
+IssuedToken Tokens::issue_desk(const User& user, const std::string& predecessor) {
+  return issue(user, TokenKind::Desk, kDeskTokenLifeMs, predecessor);
 }
 
 IssuedToken Tokens::issue_site(const User& user, const std::string& desk_jti) {
@@ -93,7 +93,7 @@ std::optional<IssuedToken> Tokens::renew_if_due(const Verified& desk) {
   if (desk.record.renewed || desk.record.expires_ms - now > kDeskTokenLifeMs / 2)
     return std::nullopt;
   storage_.mark_renewed(desk.record.jti, now + kRenewedGraceMs);
-  return issue_desk(desk.user);
+  return issue_desk(desk.user, desk.record.jti);
 }
 
 std::string bearer_token(const std::string& authorization) {

@@ -31,7 +31,8 @@ class Tokens {
  public:
   Tokens(Storage& storage, const Clock& clock);
 
-  IssuedToken issue_desk(const User& user);
+  // `predecessor`: the desk token this one renews, "" for a new sign-in.
+  IssuedToken issue_desk(const User& user, const std::string& predecessor);
   IssuedToken issue_site(const User& user, const std::string& desk_jti);
   // The live token's user, or nothing when it is malformed, forged, expired or revoked.
   std::optional<Verified> verify(const std::string& token, TokenKind kind);
@@ -42,7 +43,7 @@ class Tokens {
 
  private:
   IssuedToken issue(const User& user, TokenKind kind, std::int64_t life_ms,
-                    const std::string& desk_jti);
+                    const std::string& parent_jti);
   std::string sign(const std::string& signing_input) const;
 
   Storage& storage_;

@@ -111,13 +111,7 @@ TuneMidi tune_midi(const Tune& tune) {
   const std::string title = tune.title;
   track.push_back({0, smf::EventKind::Meta, smf::kMetaTrackName, 0, 0,
                    std::vector<std::uint8_t>(title.begin(), title.end())});
-  track.push_back({0,
-                   smf::EventKind::Meta,
-                   smf::kMetaTempo,
-                   0,
-                   0,
-                   {static_cast<std::uint8_t>(tempo >> 16), static_cast<std::uint8_t>(tempo >> 8),
-                    static_cast<std::uint8_t>(tempo)}});
+  track.push_back(smf::tempo_event(tempo));
   track.push_back({0, smf::EventKind::Channel, 0xC0, 22, 0, {}});  // GM harmonica
   std::istringstream in(tune.notes);
   std::string token;

@@ -10,6 +10,7 @@
 #include "harmonica/current_score.h"
 #include "harmonica/local_scores.h"
 #include "harmonica/score_commands.h"
+#include "harmonica_ingame/last_status.h"
 #include "harmonica_ingame/performance_thread.h"
 #include "harmonica_ingame/play_control.h"
 #include "harmonica_ingame/register_commands.h"
@@ -32,7 +33,7 @@ void stop_performance_and_close_bubbles(shell::StateRegistry& state) {
 }  // namespace
 
 void wire_application(shell::StateRegistry& state, shell::CommandRegistry& commands,
-                      PlatformServices platform, EventSink& events, WiringOptions options) {
+                      PlatformServices platform, shell::EventBus& events, WiringOptions options) {
   const auto& data_dir = state.emplace<shell::AppDataDir>(options.data_dir).path;
 
   auto& current_score = state.emplace<harmonica::CurrentScore>();
@@ -41,11 +42,20 @@ void wire_application(shell::StateRegistry& state, shell::CommandRegistry& comma
   score_editor::register_editor_midi_commands(commands);
   auto fetch_online_score = register_site_services(state, commands);
   state.emplace<ingame::PlayControl>();
+  auto& note_repeat =
+      state.emplace<ingame::NoteKeyRepeat>(platform.input, data_dir / ingame::kNoteKeyRepeatFile);
   auto& ingame_context = state.emplace<ingame::IngameContext>(
       ingame::IngameContext{state.shared<ingame::PlayControl>(), current_score, local_scores,
-                            events, platform.input, platform.clock, platform.system,
+                            events, platform.input, note_repeat, platform.clock, platform.system,
                             state.emplace<ingame::PerformanceThread>(), fetch_online_score});
-  ingame::register_ingame_commands(commands, ingame_context);
+  // The subscription shares the record: a performance thread that ends while the state is being
+  // destroyed still sends its final status.
+  auto& last_status = state.emplace<ingame::LastStatus>();
+  events.subscribe(
+      [record = state.shared<ingame::LastStatus>()](const std::string& name, const Json& payload) {
+        record->note(name, payload);
+      });
+  ingame::register_ingame_commands(commands, ingame_context, last_status);
 
   auto& bubble_state = state.emplace<bubble::BubbleState>();
   auto& bubbles = state.emplace<bubble::BubbleWindows>(platform.windows, bubble_state, data_dir);
@@ -89,6 +99,10 @@ bool editor_may_close(shell::StateRegistry& state, EventSink& events) {
 
 void end_performance(shell::StateRegistry& state) {
   state.get<ingame::PerformanceThread>().stop_and_join();
+}
+
+void restore_left_note_key_repeat(shell::StateRegistry& state) {
+  state.get<ingame::NoteKeyRepeat>().restore_left_over();
 }
 
 }  // namespace korrin::app

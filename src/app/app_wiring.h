@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "common/event_sink.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "shell/command_registry.h"
+#include "shell/event_bus.h"
 #include "shell/state_registry.h"
 
 namespace korrin::app {
@@ -29,7 +29,7 @@ struct WiringOptions {
 };
 
 void wire_application(shell::StateRegistry& state, shell::CommandRegistry& commands,
-                      PlatformServices platform, EventSink& events, WiringOptions options);
+                      PlatformServices platform, shell::EventBus& events, WiringOptions options);
 
 // What closing the main window takes with it, after its place was saved: a running performance
 // is asked to stop, every bubble closes and the editor is destroyed without asking its page.
@@ -43,5 +43,9 @@ bool editor_may_close(shell::StateRegistry& state, EventSink& events);
 // The last step before the platform's services go away: a performance still running stops and its
 // thread ends, having released every key and button it held.
 void end_performance(shell::StateRegistry& state);
+
+// At the start of the program that presses real keys: gives back the repeat setting of the note
+// keys that a run which died mid-performance left turned off.
+void restore_left_note_key_repeat(shell::StateRegistry& state);
 
 }  // namespace korrin::app

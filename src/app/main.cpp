@@ -1,11 +1,13 @@
 // korrin-tool-app on a Linux desktop: one instance per user, the main window with its pages, and
 // the command bridge between pages and the program.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -34,6 +36,7 @@
 #include "shell/page_scripts.h"
 #include "shell/permissions.h"
 #include "shell/single_instance_guard.h"
+#include "shell/user_data_dir.h"
 #include "shell/window_background.h"
 #include "shell/window_ops.h"
 
@@ -41,15 +44,6 @@ namespace {
 
 using namespace korrin;
 namespace gtkp = platform::gtk;
-
-std::filesystem::path app_data_dir() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  const std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
-                                     : home      ? std::filesystem::path(home) / ".local" / "share"
-                                                 : std::filesystem::temp_directory_path();
-  return base / shell::kAppIdentifier;
-}
 
 platform::WindowSpec main_window_spec() {
   platform::WindowSpec window_spec;
@@ -82,6 +76,13 @@ void join_workers_while_serving_main(asio::thread_pool& workers) {
   });
   while (!joined) g_main_context_iteration(nullptr, TRUE);
   joiner.join();
+}
+
+// SIGTERM and SIGINT end the program the way its own quit does: the main loop ends, the
+// performance stops and gives back every key it held and their repeat setting.
+gboolean quit_on_signal(gpointer) {
+  if (gtk_main_level() > 0) gtk_main_quit();
+  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
   if (guard == shell::GuardOutcome::HandOver) return 0;
   start_trace("single_instance");
 
-  const std::filesystem::path data_dir = app_data_dir();
+  const std::filesystem::path data_dir = shell::user_data_dir();
   shell::EventBus events;
   shell::CommandRegistry commands;
   asio::thread_pool workers(4);
@@ -210,7 +211,6 @@ int main(int argc, char** argv) {
       return 1;
     }
     shell::restore_main_window_position(**created, host, data_dir);
-    (void)(*created)->evaluate_script(shell::main_lock_script());
     start_trace("main_window");
   }
 
@@ -234,6 +234,9 @@ int main(int argc, char** argv) {
   events.subscribe([&host](const std::string& name, const Json& payload) {
     host.deliver_event(name, payload.dump());
   });
+  app::restore_left_note_key_repeat(state);
+  g_unix_signal_add(SIGTERM, quit_on_signal, nullptr);
+  g_unix_signal_add(SIGINT, quit_on_signal, nullptr);
 
   // The cached daily map pictures are the only local files pages may show.
   if (auto maps = shell::choose_daily_map_dir(platform::executable_dir(), data_dir))

@@ -7,7 +7,6 @@
 #include "common/atomic_file.h"
 #include "common/file_bytes.h"
 #include "shell/monitor_geometry.h"
-#include "shell/page_scripts.h"
 #include "shell/permissions.h"
 
 namespace korrin::bubble {
@@ -148,13 +147,11 @@ Status BubbleWindows::create(const BubbleRequest& request) {
   window_spec.focused = false;
   window_spec.browser_arguments = kBrowserArguments;
   window_spec.init_scripts = {kVisibilityOverride,
-                              theme_script(theme_of(request.theme), request.dark),
-                              shell::main_lock_script()};
+                              theme_script(theme_of(request.theme), request.dark)};
   // Different runtime switches need a web view profile of their own.
   window_spec.profile = "bubble";
   auto window = host_.create(window_spec);
   if (!window) return Error{"创建悬浮窗失败: " + window.error()};
-  (void)(*window)->evaluate_script(shell::main_lock_script());
   state_.open.insert(id);
   return ok_status();
 }

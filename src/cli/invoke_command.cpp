@@ -14,9 +14,9 @@
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_window.h"
 #include "platform/timing.h"
-#include "shell/app_identity.h"
 #include "shell/dispatcher.h"
 #include "shell/event_bus.h"
+#include "shell/user_data_dir.h"
 
 namespace korrin::cli {
 namespace {
@@ -30,16 +30,6 @@ struct InvokeOptions {
   std::string command;
   std::string args_json = "{}";
 };
-
-// The per-user data folder the desktop program uses.
-std::filesystem::path default_data_dir() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
-                               : home      ? std::filesystem::path(home) / ".local" / "share"
-                                           : std::filesystem::temp_directory_path();
-  return base / shell::kAppIdentifier;
-}
 
 // The windows a page could call from: a main window on one full-HD monitor.
 void set_up_desktop(platform::fake::FakeWindowHost& windows) {
@@ -83,7 +73,7 @@ void run_invoke(const InvokeOptions& options) {
   shell::StateRegistry state;
   shell::CommandRegistry commands;
   const std::filesystem::path data_dir =
-      options.data_dir.empty() ? default_data_dir() : std::filesystem::path(options.data_dir);
+      options.data_dir.empty() ? shell::user_data_dir() : std::filesystem::path(options.data_dir);
   app::wire_application(state, commands, {windows, system, input, clock}, events,
                         {data_dir, [] { std::exit(kExitOk); }});
 

@@ -1,7 +1,9 @@
 // korrin-cli play: performs a score file into the focused window (X11 or Windows), with the hotkeys
 // of a performance (F8 play and pause, F9 stop, F6 and F7 slower and faster), printing its statuses
-// as JSON lines. With --dry-run it rehearses on the real clock without a display: it begins
-// right after the loaded phase and prints every input it would have sent.
+// as JSON lines. Like the desktop program it keeps the note keys from repeating meanwhile, with
+// the player's setting saved in the same data folder. With --dry-run it rehearses on the real clock
+// without a display: it begins right after the loaded phase and prints every input it would have
+// sent.
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -13,11 +15,13 @@
 #include "cli/cli_io.h"
 #include "cli/schedule_flags.h"
 #include "cli/subcommands.h"
+#include "harmonica_ingame/note_key_repeat.h"
 #include "harmonica_ingame/performance_status.h"
 #include "harmonica_ingame/play_loop.h"
 #include "harmonica_ingame/speed.h"
 #include "platform/fake/fake_input.h"
 #include "platform/timing.h"
+#include "shell/user_data_dir.h"
 #ifdef KORRIN_HAVE_X11
 #include "platform/x11/x11_input.h"
 #elif defined(_WIN32)
@@ -116,11 +120,15 @@ void play(const PlayOptions& o) {
   control->speed = ingame::thousandths(ingame::start_speed(o.speed, max_speed));
   control->running = true;
 
+  ingame::NoteKeyRepeat note_repeat(**input, shell::user_data_dir() / ingame::kNoteKeyRepeatFile);
+  if (!o.dry_run) note_repeat.restore_left_over();
+
   g_control = control.get();
   std::signal(SIGINT, request_stop);
   std::signal(SIGTERM, request_stop);
-  const ingame::PerformanceEnd end = ingame::run_performance(
-      {sink, control, std::move(schedule->events), schedule->total, **input, clock, !o.dry_run});
+  const ingame::PerformanceEnd end =
+      ingame::run_performance({sink, control, std::move(schedule->events), schedule->total, **input,
+                               clock, !o.dry_run, o.dry_run ? nullptr : &note_repeat});
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   g_control = nullptr;

@@ -50,33 +50,25 @@ Result<std::vector<std::uint8_t>> write_score_midi(const std::vector<ExtractedNo
     return a.key < b.key;
   });
 
+  std::vector<smf::TimedEvent> timed;
+  timed.reserve(events.size() + 2);
+  if (title) {
+    timed.push_back({0,
+                     {0, smf::EventKind::Meta, smf::kMetaTrackName, 0, 0,
+                      std::vector<std::uint8_t>(title->begin(), title->end())}});
+  }
+  timed.push_back({0, smf::tempo_event(tempo)});
+  for (const auto& e : events) {
+    timed.push_back(
+        {e.tick,
+         {0, smf::EventKind::Channel, e.on ? smf::kNoteOn : smf::kNoteOff, e.key, e.velocity, {}}});
+  }
   smf::File file;
   file.header.format = 0;
   file.header.division.ticks_per_quarter = ticks_per_quarter & 0x7FFF;
-  auto& track = file.tracks.emplace_back();
-  track.reserve(events.size() + 3);
-  if (title) {
-    track.push_back({0, smf::EventKind::Meta, smf::kMetaTrackName, 0, 0,
-                     std::vector<std::uint8_t>(title->begin(), title->end())});
-  }
-  track.push_back({0,
-                   smf::EventKind::Meta,
-                   smf::kMetaTempo,
-                   0,
-                   0,
-                   {static_cast<std::uint8_t>(tempo >> 16), static_cast<std::uint8_t>(tempo >> 8),
-                    static_cast<std::uint8_t>(tempo)}});
-  std::uint32_t previous = 0;
-  for (const auto& e : events) {
-    const std::uint32_t delta = (e.tick - previous) & 0x0FFFFFFF;
-    previous = e.tick;
-    track.push_back({delta,
-                     smf::EventKind::Channel,
-                     e.on ? smf::kNoteOn : smf::kNoteOff,
-                     e.key,
-                     e.velocity,
-                     {}});
-  }
+  auto& track = file.tracks.emplace_back(smf::with_deltas(std::move(timed)));
+  // A delta holds 28 bits: at an extreme tempo the far ticks wrap instead of failing the export.
+  for (smf::OwnedEvent& e : track) e.delta &= 0x0FFFFFFF;
   track.push_back({0, smf::EventKind::Meta, smf::kMetaEndOfTrack, 0, 0, {}});
   auto bytes = smf::write_file(file);
   if (!bytes) return Error{"写出 MIDI 失败: " + bytes.error()};

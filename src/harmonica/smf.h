@@ -152,6 +152,19 @@ struct File {
 
 Result<File> read_file(Bytes bytes);
 
+// An event placed at an absolute tick, before the deltas between events are known.
+struct TimedEvent {
+  std::uint32_t tick = 0;
+  OwnedEvent event;
+};
+
+// Orders the events by tick, keeping the given order among events of one tick, and gives each
+// event its delta from the one before.
+std::vector<OwnedEvent> with_deltas(std::vector<TimedEvent> timed);
+
+// A tempo meta event of `microseconds_per_quarter` (the low 24 bits), at delta 0.
+OwnedEvent tempo_event(std::uint32_t microseconds_per_quarter);
+
 // Encodes a file with running status for consecutive channel messages of one status byte.
 // An end-of-track event is appended to a track that lacks one. Fails on a value the format
 // cannot hold (a delta beyond 28 bits, a data byte above 127, more than 65535 tracks).

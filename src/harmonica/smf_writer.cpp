@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "harmonica/smf.h"
@@ -63,6 +64,31 @@ Status encode_track(const std::vector<OwnedEvent>& events, std::vector<std::uint
 }
 
 }  // namespace
+
+std::vector<OwnedEvent> with_deltas(std::vector<TimedEvent> timed) {
+  std::stable_sort(timed.begin(), timed.end(),
+                   [](const TimedEvent& a, const TimedEvent& b) { return a.tick < b.tick; });
+  std::vector<OwnedEvent> events;
+  events.reserve(timed.size());
+  std::uint32_t previous = 0;
+  for (TimedEvent& t : timed) {
+    t.event.delta = t.tick - previous;
+    previous = t.tick;
+    events.push_back(std::move(t.event));
+  }
+  return events;
+}
+
+OwnedEvent tempo_event(std::uint32_t microseconds_per_quarter) {
+  const std::uint32_t us = microseconds_per_quarter;
+  return {0,
+          EventKind::Meta,
+          kMetaTempo,
+          0,
+          0,
+          {static_cast<std::uint8_t>(us >> 16), static_cast<std::uint8_t>(us >> 8),
+           static_cast<std::uint8_t>(us)}};
+}
 
 Result<std::vector<std::uint8_t>> write_file(const File& file) {
   if (file.tracks.size() > 0xFFFF) return Error{"more than 65535 tracks"};

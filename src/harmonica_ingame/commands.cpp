@@ -81,7 +81,7 @@ Result<Json> start_performance(IngameContext& context, ScoreSource source, const
 
   Status started = context.performer.start(
       PerformanceJob{context.events, context.control, std::move(schedule->events), schedule->total,
-                     context.input, context.clock});
+                     context.input, context.clock, true, &context.note_repeat});
   if (!started) {
     control.running = false;
     return Error{started.error()};

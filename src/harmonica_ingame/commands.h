@@ -14,6 +14,7 @@
 #include "harmonica/current_score.h"
 #include "harmonica/local_scores.h"
 #include "harmonica/online_score.h"
+#include "harmonica_ingame/note_key_repeat.h"
 #include "harmonica_ingame/performance_thread.h"
 #include "harmonica_ingame/play_control.h"
 #include "harmonica_ingame/start_args.h"
@@ -35,6 +36,7 @@ struct IngameContext {
   const harmonica::LocalScoreStore& local_scores;
   EventSink& events;
   platform::Input& input;
+  NoteKeyRepeat& note_repeat;  // of `input`
   platform::Clock& clock;
   platform::System& system;  // whether injected input reaches the game
   PerformanceThread& performer;

@@ -28,6 +28,14 @@ const char* phase_name(PerformancePhase phase) {
   return "";
 }
 
+std::optional<PerformancePhase> phase_named(std::string_view name) {
+  for (auto phase = PerformancePhase::Fetching; phase <= PerformancePhase::Error;
+       phase = static_cast<PerformancePhase>(static_cast<int>(phase) + 1)) {
+    if (name == phase_name(phase)) return phase;
+  }
+  return std::nullopt;
+}
+
 Json to_json(const PerformanceStatus& status) {
   Json j = Json::object();
   j["phase"] = phase_name(status.phase);

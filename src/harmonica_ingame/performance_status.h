@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/event_sink.h"
 #include "common/json_number.h"
@@ -23,6 +24,8 @@ enum class PerformancePhase : std::uint8_t {
 
 // "fetching", "loaded", "waiting", "playing", "paused", "done", "stopped", "error".
 const char* phase_name(PerformancePhase phase);
+// The phase of that name; empty for any other text.
+std::optional<PerformancePhase> phase_named(std::string_view name);
 
 struct PerformanceStatus {
   PerformancePhase phase = PerformancePhase::Fetching;

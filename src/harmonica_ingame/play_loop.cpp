@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include "harmonica_ingame/key_latch.h"
 #include "harmonica_ingame/key_map.h"
@@ -74,6 +75,7 @@ class PlayLoop {
   }
 
   PerformanceEnd run() {
+    if (job_.note_repeat) job_.note_repeat->turn_off(note_slots());
     send(PerformancePhase::Loaded, kLoadedMessage);
     if (!loaded_phase()) return finish(PerformancePhase::Stopped);
     if (job_.wait_for_play_hotkey) {
@@ -335,7 +337,7 @@ class PlayLoop {
   }
 
   bool held_by_loop(std::uint32_t vk) const {
-    if (note_down_ && vk == kNoteSlotVirtualKeys[note_slot_ - 1]) return true;
+    if (note_down_ && vk == platform::kNoteSlotVirtualKeys[note_slot_ - 1]) return true;
     return std::any_of(held_buttons_.begin(), held_buttons_.end(),
                        [vk](MouseButton b) { return vk_of_button(b) == vk; });
   }
@@ -402,8 +404,16 @@ class PlayLoop {
     held_buttons_.clear();
   }
 
+  std::set<std::uint8_t> note_slots() const {
+    std::set<std::uint8_t> slots;
+    for (const PerformanceEvent& e : job_.schedule)
+      if (e.slot >= 1 && e.slot <= 8) slots.insert(e.slot);
+    return slots;
+  }
+
   PerformanceEnd finish(PerformancePhase phase) {
     release_everything();
+    if (job_.note_repeat) job_.note_repeat->restore();
     PerformanceEnd end{phase, failure_};
     if (phase == PerformancePhase::Done) end.message = kDoneMessage;
     if (phase == PerformancePhase::Stopped) end.message = kStoppedMessage;

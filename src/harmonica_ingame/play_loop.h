@@ -8,6 +8,7 @@
 
 #include "common/event_sink.h"
 #include "harmonica/schedule.h"
+#include "harmonica_ingame/note_key_repeat.h"
 #include "harmonica_ingame/performance_status.h"
 #include "harmonica_ingame/play_control.h"
 #include "platform/clock.h"
@@ -24,6 +25,9 @@ struct PerformanceJob {
   platform::Clock& clock;
   // False for a rehearsal without a player: playback begins right after the loaded phase.
   bool wait_for_play_hotkey = true;
+  // Keeps the note keys of the schedule from repeating while the performance runs; null leaves
+  // the system's setting alone (a rehearsal that presses nothing real).
+  NoteKeyRepeat* note_repeat = nullptr;
 };
 
 // How a performance ended: "done", "stopped" or "error", and the final status's message.
@@ -32,8 +36,8 @@ struct PerformanceEnd {
   std::string message;
 };
 
-// Runs the performance to its end. Everything pressed is released before the final status;
-// `running` is cleared last.
+// Runs the performance to its end. Everything pressed is released, and the note keys' repeat
+// given back, before the final status; `running` is cleared last.
 PerformanceEnd run_performance(PerformanceJob job);
 
 }  // namespace korrin::ingame

@@ -15,7 +15,8 @@ shell::CommandPrepare start_command(IngameContext& context, ScoreSource source) 
 
 }  // namespace
 
-void register_ingame_commands(shell::CommandRegistry& registry, IngameContext& context) {
+void register_ingame_commands(shell::CommandRegistry& registry, IngameContext& context,
+                              const LastStatus& last_status) {
   registry.add("start_harmonica_ingame_cached", start_command(context, ScoreSource::Cached));
   registry.add("start_harmonica_ingame_local", start_command(context, ScoreSource::Local));
   registry.add("start_harmonica_ingame", start_command(context, ScoreSource::Online));
@@ -29,6 +30,9 @@ void register_ingame_commands(shell::CommandRegistry& registry, IngameContext& c
     return [&context](const shell::CallContext&) {
       return stop_harmonica_ingame(context, Json::object());
     };
+  });
+  registry.add("harmonica_ingame_status", [&last_status](shell::ArgReader&) -> shell::CommandRun {
+    return [&last_status](const shell::CallContext&) { return Result<Json>(last_status.get()); };
   });
 }
 

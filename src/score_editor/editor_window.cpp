@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "shell/page_scripts.h"
 #include "shell/permissions.h"
 
 namespace korrin::score_editor {
@@ -94,7 +93,6 @@ Status EditorWindow::create(const std::string& local_id) {
   window_spec.browser_arguments = kBrowserArguments;
   auto window = host_.create(window_spec);
   if (!window) return Error{"打开制作窗口失败: " + window.error()};
-  (void)(*window)->evaluate_script(shell::editor_key_script());
   return ok_status();
 }
 

@@ -1,5 +1,7 @@
 #include "shell/arg_reader.h"
 
+#include <algorithm>
+
 namespace korrin::shell {
 namespace {
 
@@ -28,6 +30,7 @@ std::optional<std::int64_t> integer_within(const Json& value, std::int64_t min, 
 }  // namespace
 
 const Json* ArgReader::present(std::string_view key) {
+  asked_.emplace_back(key);
   if (failed() || !args_.is_object()) return nullptr;
   auto it = args_.find(key);
   if (it == args_.end() || it->is_null()) return nullptr;
@@ -38,6 +41,15 @@ const Json* ArgReader::required(std::string_view key) {
   const Json* value = present(key);
   if (value == nullptr && !failed()) fail("missing required key " + quoted(key));
   return value;
+}
+
+std::vector<std::string> ArgReader::unread_keys() const {
+  std::vector<std::string> unread;
+  if (!args_.is_object()) return unread;
+  for (const auto& [key, value] : args_.items()) {
+    if (std::find(asked_.begin(), asked_.end(), key) == asked_.end()) unread.push_back(key);
+  }
+  return unread;
 }
 
 void ArgReader::wrong_type(std::string_view key, std::string_view expected) {

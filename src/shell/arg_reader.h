@@ -48,6 +48,10 @@ class ArgReader {
   bool failed() const { return !problem_.empty(); }
   const std::string& problem() const { return problem_; }
 
+  // The argument keys no read asked for: a key a page renamed on its side only is dropped
+  // silently otherwise.
+  std::vector<std::string> unread_keys() const;
+
  private:
   const Json* present(std::string_view key);
   const Json* required(std::string_view key);
@@ -55,6 +59,7 @@ class ArgReader {
 
   const Json& args_;
   std::string problem_;
+  std::vector<std::string> asked_;
 };
 
 }  // namespace korrin::shell

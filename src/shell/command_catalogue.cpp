@@ -39,6 +39,8 @@ constexpr std::array kCatalogue = {
     CatalogueEntry{"start_harmonica_ingame_local", Harmonica, Sync},
     CatalogueEntry{"set_harmonica_play_speed", Harmonica, Sync},
     CatalogueEntry{"stop_harmonica_ingame", Harmonica, Sync},
+    // The last performance status sent, for the bubble, which opens after the start sent it.
+    CatalogueEntry{"harmonica_ingame_status", HarmonicaStatus, Sync},
     CatalogueEntry{"is_running_as_admin", Harmonica, Sync},
     CatalogueEntry{"relaunch_as_admin", Harmonica, Sync},
     CatalogueEntry{"open_external_url", OpenUrl, Sync},

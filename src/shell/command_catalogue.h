@@ -16,6 +16,7 @@ enum class PermissionSet {
   DailyPwd,
   DeskToken,
   Harmonica,
+  HarmonicaStatus,
   OpenUrl,
   ScoreEditor,
   SiteHttp,

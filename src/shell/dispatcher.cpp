@@ -1,7 +1,10 @@
 #include "shell/dispatcher.h"
 
 #include <asio/post.hpp>
+#include <cstdio>
 #include <exception>
+
+#include "common/build_settings.h"
 
 #include "shell/arg_reader.h"
 #include "shell/command_catalogue.h"
@@ -25,6 +28,11 @@ Answer run_command(const CommandRun& run, const CallContext& context) {
 }
 
 }  // namespace
+
+DevelopmentLog development_log() {
+  if (build::kReleaseBuild) return {};
+  return [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+}
 
 void Dispatcher::dispatch(const std::string& caller, std::string_view command, const Json& args,
                           Responder respond) {
@@ -50,6 +58,11 @@ void Dispatcher::dispatch(const std::string& caller, std::string_view command, c
   if (reader.failed()) {
     respond(refused("invalid arguments for command " + name + ": " + reader.problem()));
     return;
+  }
+  if (log_) {
+    for (const std::string& key : reader.unread_keys()) {
+      log_("command " + name + " does not read the argument \"" + key + "\"");
+    }
   }
   CallContext context{caller, events_};
   if (entry->kind == CommandKind::Sync) {

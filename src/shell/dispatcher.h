@@ -27,15 +27,21 @@ struct Answer {
 using Responder = std::function<void(Answer)>;
 // Runs a function on the main thread, later.
 using PostToMain = std::function<void(std::function<void()>)>;
+// Where a development build notes an argument key that the called command never read.
+using DevelopmentLog = std::function<void(const std::string&)>;
+
+// Standard error in a development build; nothing in a release build.
+DevelopmentLog development_log();
 
 class Dispatcher {
  public:
   Dispatcher(const CommandRegistry& registry, EventSink& events, asio::thread_pool& workers,
-             PostToMain post_to_main)
+             PostToMain post_to_main, DevelopmentLog log = development_log())
       : registry_(registry),
         events_(events),
         workers_(workers),
-        post_to_main_(std::move(post_to_main)) {}
+        post_to_main_(std::move(post_to_main)),
+        log_(std::move(log)) {}
 
   // `caller` is the label of the window whose web view delivered the message, never a label the
   // page wrote. `respond` is called exactly once, always on the main thread.
@@ -47,6 +53,7 @@ class Dispatcher {
   EventSink& events_;
   asio::thread_pool& workers_;
   PostToMain post_to_main_;
+  DevelopmentLog log_;
 };
 
 }  // namespace korrin::shell

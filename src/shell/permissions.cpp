@@ -7,7 +7,8 @@ bool is_bubble_label(std::string_view label) { return label.starts_with(kBubbleP
 bool window_may_call(std::string_view label, PermissionSet set) {
   if (label == kMainWindow) return true;
   if (label == kEditorWindow) return set == PermissionSet::Harmonica;
-  if (is_bubble_label(label)) return set == PermissionSet::Bubble;
+  if (is_bubble_label(label))
+    return set == PermissionSet::Bubble || set == PermissionSet::HarmonicaStatus;
   return false;
 }
 

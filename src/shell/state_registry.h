@@ -10,11 +10,22 @@
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace korrin::shell {
 
 class StateRegistry {
  public:
+  StateRegistry() = default;
+  StateRegistry(const StateRegistry&) = delete;
+  StateRegistry& operator=(const StateRegistry&) = delete;
+  // The objects end in the reverse order of their creation, as the members of a class do: one
+  // created later may use an earlier one until its own end (the performance thread, joined when
+  // it ends, gives the note keys' repeat back through an object created before it).
+  ~StateRegistry() {
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) objects_.erase(*it);
+  }
+
   // Creates the one object of type T. A second object of the same type is a programming error.
   template <class T, class... Args>
   T& emplace(Args&&... args) {
@@ -24,6 +35,7 @@ class StateRegistry {
     auto object = std::make_shared<T>(std::forward<Args>(args)...);
     T& ref = *object;
     it->second = std::move(object);
+    order_.emplace_back(typeid(T));
     return ref;
   }
 
@@ -53,6 +65,7 @@ class StateRegistry {
 
  private:
   std::unordered_map<std::type_index, std::shared_ptr<void>> objects_;
+  std::vector<std::type_index> order_;
 };
 
 }  // namespace korrin::shell

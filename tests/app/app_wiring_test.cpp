@@ -11,6 +11,7 @@
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_window.h"
 #include "score_editor/editor_window.h"
+#include "shell/arg_reader.h"
 #include "shell/command_catalogue.h"
 #include "shell/event_bus.h"
 #include "temp_dir.h"
@@ -37,6 +38,33 @@ TEST(AppWiring, RegistersEveryCommand) {
   for (const shell::CatalogueEntry& entry : shell::command_catalogue()) {
     EXPECT_NE(app.commands.find(std::string(entry.name)), nullptr) << entry.name;
   }
+}
+
+Json call(WiredApp& app, const std::string& name, const std::string& caller) {
+  const Json args = Json::object();
+  shell::ArgReader reader(args);
+  shell::CommandRun run = (*app.commands.find(name))(reader);
+  Result<Json> answer = run(shell::CallContext{caller, app.events});
+  EXPECT_TRUE(answer.ok());
+  return answer.ok() ? *answer : Json();
+}
+
+// A bubble drawn after the start's statuses went out asks for the last one: whoever sent it, and
+// only a status counts.
+TEST(AppWiring, TheLastStatusSentIsTheAnswerOfTheStatusCommand) {
+  WiredApp app;
+  EXPECT_TRUE(call(app, "harmonica_ingame_status", "bubble-harmonica").is_null());
+
+  const Json loading = {{"phase", "fetching"}, {"message", "正在加载曲谱"}};
+  ASSERT_TRUE(app.events.publish("harmonica-ingame", loading).ok());
+  EXPECT_EQ(call(app, "harmonica_ingame_status", "bubble-harmonica"), loading);
+
+  const Json waiting = {{"phase", "waiting"}, {"message", "按 F5 开始播放"}, {"play_key", "F5"}};
+  app.events.emit("harmonica-ingame", waiting);
+  for (const Json& ignored : {Json{{"phase", "warming"}}, Json("waiting"), Json(nullptr)})
+    app.events.emit("harmonica-ingame", ignored);
+  app.events.emit("harmonica-speed", Json{{"speed", 1.1}});
+  EXPECT_EQ(call(app, "harmonica_ingame_status", "main"), waiting);
 }
 
 TEST(AppWiring, ClosingTheMainWindowStopsThePerformanceAndClosesTheOthers) {

@@ -1,6 +1,5 @@
 #pragma once
 // Builds small Standard MIDI Files for tests: events at absolute ticks, in the order added.
-#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -9,11 +8,6 @@
 #include "harmonica/smf.h"
 
 namespace korrin::test {
-
-struct TimedEvent {
-  std::uint32_t tick;
-  smf::OwnedEvent event;
-};
 
 class TrackBuilder {
  public:
@@ -34,9 +28,8 @@ class TrackBuilder {
     return *this;
   }
   TrackBuilder& tempo(std::uint32_t tick, std::uint32_t us) {
-    return meta(tick, smf::kMetaTempo,
-                {static_cast<std::uint8_t>(us >> 16), static_cast<std::uint8_t>(us >> 8),
-                 static_cast<std::uint8_t>(us)});
+    events_.push_back({tick, smf::tempo_event(us)});
+    return *this;
   }
   TrackBuilder& name(std::uint32_t tick, const std::string& text) {
     return meta(tick, smf::kMetaTrackName, std::vector<std::uint8_t>(text.begin(), text.end()));
@@ -46,22 +39,10 @@ class TrackBuilder {
     return *this;
   }
 
-  std::vector<smf::OwnedEvent> build() const {
-    auto sorted = events_;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const TimedEvent& a, const TimedEvent& b) { return a.tick < b.tick; });
-    std::vector<smf::OwnedEvent> out;
-    std::uint32_t previous = 0;
-    for (auto& t : sorted) {
-      t.event.delta = t.tick - previous;
-      previous = t.tick;
-      out.push_back(std::move(t.event));
-    }
-    return out;
-  }
+  std::vector<smf::OwnedEvent> build() const { return smf::with_deltas(events_); }
 
  private:
-  std::vector<TimedEvent> events_;
+  std::vector<smf::TimedEvent> events_;
 };
 
 inline std::vector<std::uint8_t> midi_bytes(std::initializer_list<TrackBuilder> tracks,

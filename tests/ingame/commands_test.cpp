@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "platform/fake/fake_input.h"
@@ -79,6 +80,7 @@ class CommandsTest : public ::testing::Test {
   std::filesystem::path data_dir;
   VirtualClock clock;
   FakeInput input{clock};
+  NoteKeyRepeat note_repeat{input, data_dir / kNoteKeyRepeatFile};
   FakeSystem system;
   RecordingSink sink{clock};
   harmonica::CurrentScore current;
@@ -91,6 +93,7 @@ class CommandsTest : public ::testing::Test {
       local_scores,
       sink,
       input,
+      note_repeat,
       clock,
       system,
       performer,
@@ -254,6 +257,63 @@ TEST_F(CommandsTest, LocalAndOnlineStartsMakeTheirScoreCurrent) {
   play_to_the_end();
   EXPECT_EQ(fetched, std::vector<std::string>{"42 Bearer t"});
   EXPECT_EQ(current.peek_song_id(), "42");
+}
+
+// However a performance ends, the note keys it used repeat again as the player had them, and
+// nothing stays saved for the next start.
+TEST_F(CommandsTest, EveryEndingGivesTheNoteKeysTheirRepeatSettingBack) {
+  constexpr std::uint32_t kF9 = 120;
+  const std::filesystem::path saved = data_dir / kNoteKeyRepeatFile;
+  const struct {
+    const char* ending;
+    std::function<void()> end;
+    const char* phase;
+  } endings[] = {
+      {"done", [&] { input.tap_key(kF8); }, "done"},
+      {"stop command", [&] { ASSERT_TRUE(stop_harmonica_ingame(context, Json::object())); },
+       "stopped"},
+      {"stop hotkey", [&] { input.tap_key(kF9, 1); }, "stopped"},
+      {"refused injection",
+       [&] {
+         input.refuse_injection(input.records().size());
+         input.tap_key(kF8);
+       },
+       "error"},
+      {"a new start that fails",
+       [&] {
+         ASSERT_FALSE(start_cached({{"songId", "b"}}));
+       },
+       "stopped"},
+      {"closing the program", [&] { performer.stop_and_join(); }, "stopped"},
+  };
+  current.put("a", kOneNote);
+  bool player_setting = false;
+  for (const auto& e : endings) {
+    SCOPED_TRACE(e.ending);
+    // Half the cases begin with the repeat of every key off, as a player may have it.
+    player_setting = !player_setting;
+    for (std::uint8_t slot = 1; slot <= 8; ++slot) input.set_repeat_setting(slot, player_setting);
+    const std::size_t changes_before = input.repeat_changes().size();
+    ASSERT_TRUE(start_cached({{"songId", "a"}}));
+    ASSERT_TRUE(eventually([&] { return waiting(); }));
+    const auto turned_off = input.repeat_changes();
+    ASSERT_EQ(turned_off.size(), changes_before + 1);
+    const std::uint8_t used = turned_off.back().slot;
+    EXPECT_FALSE(turned_off.back().on);
+    EXPECT_TRUE(std::filesystem::exists(saved));
+
+    e.end();
+    performer.join();
+    EXPECT_EQ(sink.phases().back(), e.phase);
+    for (std::uint8_t slot = 1; slot <= 8; ++slot)
+      EXPECT_EQ(input.note_key_repeats(slot), player_setting) << int(slot);
+    EXPECT_EQ(input.repeat_changes().back(), (FakeInput::RepeatChange{used, player_setting}));
+    EXPECT_FALSE(std::filesystem::exists(saved));
+  }
+  // A start that fails before its performance runs touches no key.
+  const std::size_t changes_before = input.repeat_changes().size();
+  ASSERT_FALSE(start_cached({{"songId", "b"}}));
+  EXPECT_EQ(input.repeat_changes().size(), changes_before);
 }
 
 TEST_F(CommandsTest, SetSpeedNeedsASpeedAndKeepsItWithinTheBounds) {

@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_e2e  # noqa: E402
 import online_e2e  # noqa: E402
+from desktop_e2e import ENTER  # noqa: E402
 from online_e2e import http, midi_file  # noqa: E402
 
 
@@ -133,7 +134,11 @@ class HomeTest(unittest.TestCase):
         line = driver.wait_run("const l = document.querySelector('[data-testid=upload-file-line]')?.textContent;"
                                "return l && !l.includes('正在读取') && l", "the file line")
         self.assertEqual(line, "chords.mid · 0:02 · BPM 120")
-        self.driver.type_into("dialog[open] input[aria-label=标签]", "和弦,练习")
+        # The cursor starts in the name; the tags are typed into their own field, Enter adding them.
+        self.assertEqual(driver.run("return document.activeElement.value"), "Chord Tune")
+        driver.click("document.querySelector('dialog[open] input[aria-label=标签]')", "the tag field")
+        driver.keys(*"和弦,练习", ENTER)
+        driver.wait_run("return document.querySelectorAll('dialog[open] [aria-label^=删除标签]').length === 2", "the tags")
         self.shot("upload-light")
         self.press("上传", "document.querySelector('dialog[open]')")
         self.notice("上传成功")
@@ -161,10 +166,13 @@ class HomeTest(unittest.TestCase):
         driver.choose_page("autoplay")
         self.press("心愿单", badge=True)
         driver.wait_run("return document.querySelectorAll('[data-wish]').length > 0", "the open wishes")
+        # The title is typed where the cursor starts, the author after a click on its field, and
+        # Enter submits.
         self.press("提交心愿")
-        self.driver.type_into("dialog[open] input[placeholder=必填]", "稻香")
-        self.driver.type_into("dialog[open] input[placeholder^=选填]", "周杰伦")
-        self.press("提交", "document.querySelector('dialog[open]')")
+        driver.wait_run("return !!document.querySelector('dialog[open]')", "the wish dialog")
+        driver.keys(*"稻香")
+        driver.click("document.querySelector('dialog[open] input[placeholder^=选填]')", "the author field")
+        driver.keys(*"周杰伦", ENTER)
         self.notice("已提交")
         plussed = driver.wait_run(
             "const row = [...document.querySelectorAll('[data-wish]')].find(r => [...r.querySelectorAll('button')]"

@@ -14,7 +14,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell", "desktop"))
 import desktop_e2e  # noqa: E402
 import online_e2e  # noqa: E402
-from desktop_e2e import wait_for  # noqa: E402
+from desktop_e2e import ENTER, ESCAPE, wait_for  # noqa: E402
 from online_e2e import midi_file, sign_in, start_session  # noqa: E402
 
 PAYLOAD = '<img src=x onerror="window.__injected=1"><script>window.__injected=1</script>'
@@ -91,17 +91,19 @@ class LibraryTest(unittest.TestCase):
         driver.wait_score_view()
         self.screenshot("library-light")
 
-        # A comment that looks like markup is shown as the text it is.
+        # A comment that looks like markup, typed where the cursor starts and sent with Ctrl+Enter,
+        # is shown as the text it is.
         self.click_in_row(wanted, "评论")
         driver.wait_run("return !!document.querySelector('dialog[open] textarea')", "the comments dialog")
-        self.driver.type_into("dialog[open] textarea", PAYLOAD)
-        driver.click_text("发送")
+        driver.keys(*PAYLOAD)
+        driver.keys(ENTER, control=True)
         driver.wait_run("return [...document.querySelectorAll('dialog[open] [data-comment-id] p')]"
                         f".some(p => p.textContent === {json.dumps(PAYLOAD)})", "the comment as text")
         self.assertIsNone(driver.run("return window.__injected ?? null"))
         self.assertFalse(driver.run("return !!document.querySelector('dialog[open] [data-comment-id] img[src=x]')"))
         self.screenshot("comments-light")
-        driver.run("document.querySelector('dialog[open]').dispatchEvent(new Event('cancel'))")
+        driver.keys(ESCAPE)
+        driver.wait_run("return !document.querySelector('dialog[open]')", "Escape to close the comments")
 
         # A local MIDI file is added through the file input, listed, and deleted again.
         driver.choose_page("settings")

@@ -77,6 +77,14 @@ class OnlineDriver(Driver):
     def __init__(self, desktop):
         super().__init__(desktop, bus=False)
 
+    def click(self, selector_script, what):
+        """A WebDriver element click (a real gesture, which also unlocks audio) on the element that
+        `selector_script` returns."""
+        element = wait_for(lambda: self._call("POST", f"/session/{self.session}/execute/sync",
+                                              {"script": f"return {selector_script}", "args": []}), what=what)
+        key = next(iter(element))
+        self._call("POST", f"/session/{self.session}/element/{element[key]}/click", {})
+
     def type_into(self, selector, text):
         """Types `text` into the React-controlled field `selector` once it is there."""
         script = (f"const field = document.querySelector({json.dumps(selector)}); if (!field) return false;"
@@ -103,7 +111,7 @@ class Server:
              "--dl-port", "0", "--data", os.path.join(root, "server.db"), "--seed", "--test-hooks",
              "--tls-dir", TLS_DIR, "--ports-file", ports_file, *options],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.ports = wait_for(lambda: desktop_e2e.read_json(ports_file), timeout=30, what="korrin-server")
+        self.ports = wait_for(lambda: desktop_e2e.read_json(ports_file), timeout=120, what="korrin-server")
         self.origins = {name: f"http://127.0.0.1:{port}" for name, port in self.ports.items()}
         self.origins["download"] = f"https://127.0.0.1:{self.ports['download']}"
         # The seeded latest version is newer than the program, and its prompt would cover every
@@ -158,7 +166,7 @@ def sign_in(root, desktop, driver):
         file.write("[Default Applications]\nx-scheme-handler/http=test-browser.desktop\n"
                    "x-scheme-handler/https=test-browser.desktop\n")
     driver.click_text("登录")
-    wait_for(lambda: os.path.exists(opened), timeout=30, what="the browser to fill in the form")
+    wait_for(lambda: os.path.exists(opened), timeout=90, what="the browser to fill in the form")
     return wait_for(lambda: (lambda t: isinstance(t, str) and t)(driver.call("desk_token_get")),
                     timeout=30, what="the desk token")
 

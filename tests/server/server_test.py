@@ -41,8 +41,9 @@ class Answer:
 class Server:
     """One korrin-server process with a temporary database."""
 
-    def __init__(self, installer=None):
-        """`installer`: the bytes served as the latest version's installer, if any."""
+    def __init__(self, installer=None, options=()):
+        """`installer`: the bytes served as the latest version's installer, if any; `options`: more
+        command-line options."""
         self.dir = tempfile.mkdtemp(prefix="korrin-server-test-")
         ports_file = os.path.join(self.dir, "ports.json")
         args = [SERVER, "--data", os.path.join(self.dir, "db.sqlite"), "--seed", "--test-hooks",
@@ -54,7 +55,9 @@ class Server:
                 file.write(installer)
         for flag in ("--site-port", "--desk-port", "--daily-port", "--pic-port", "--dl-port"):
             args += [flag, "0"]
-        self.process = subprocess.Popen(args, stderr=subprocess.PIPE)
+        # The usual umask, so the modes of the files the server makes are its own choice.
+        self.process = subprocess.Popen(args + list(options), stderr=subprocess.PIPE,
+                                        preexec_fn=lambda: os.umask(0o022))
         deadline = time.monotonic() + 120
         while not os.path.exists(ports_file):
             if self.process.poll() is not None or time.monotonic() > deadline:
@@ -110,7 +113,8 @@ def multipart(fields, files):
     boundary = "korrin-test-boundary"
     out = b""
     for name, value in fields:
-        out += f'--{boundary}\r\nContent-Disposition: form-data; name="{name}"\r\n\r\n'.encode() + value.encode() + b"\r\n"
+        value = value if isinstance(value, bytes) else value.encode()
+        out += f'--{boundary}\r\nContent-Disposition: form-data; name="{name}"\r\n\r\n'.encode() + value + b"\r\n"
     for name, filename, mime, data in files:
         out += (f'--{boundary}\r\nContent-Disposition: form-data; name="{name}"; filename="{filename}"\r\n'
                 f"Content-Type: {mime}\r\n\r\n").encode() + data + b"\r\n"
@@ -228,6 +232,35 @@ class LoginTest(ServerCase):
             self.assertEqual(self.server.desk("GET", "/api/oauth/me", token=new).status, 200)
         finally:
             self.server.hook("clock", {"advanceMs": -(16 * 86_400_000 + 121_000)})
+
+    def test_the_form_shows_the_programs_login_code_and_cannot_be_framed(self):
+        start = self.start_login()
+        self.assertRegex(start["loginCode"], r"^[A-HJ-NP-Z2-9]{4}$")
+        with urllib.request.urlopen(start["authorizeUrl"], timeout=30) as r:
+            page, headers = r.read().decode(), r.headers
+        self.assertIn(f'<p class="code">{start["loginCode"]}</p>', page)
+        self.assertIn("frame-ancestors 'none'", headers["Content-Security-Policy"])
+        self.assertEqual(headers["X-Frame-Options"], "DENY")
+
+    def test_logging_out_revokes_the_whole_renewal_chain(self):
+        # Logging out with either token of a renewal ends both, and the site tokens of both.
+        for logout_with in ("renewed", "predecessor"):
+            with self.subTest(logout_with=logout_with):
+                old = self.server.token("demo", "desk")
+                self.server.hook("clock", {"advanceMs": 16 * 86_400_000})
+                try:
+                    tokens = {"predecessor": old,
+                              "renewed": self.server.desk("GET", "/api/oauth/me", token=old).headers["X-Desk-Token"]}
+                    sites = [self.server.desk("GET", "/api/oauth/upstream-token", token=t).json["accessToken"]
+                             for t in tokens.values()]
+                    self.assertEqual(self.server.desk("POST", "/api/oauth/logout", token=tokens[logout_with]).status, 200)
+                    for desk in tokens.values():
+                        self.assertUnauthorized(self.server.desk("GET", "/api/oauth/me", token=desk))
+                        self.assertUnauthorized(self.server.desk("GET", "/api/oauth/upstream-token", token=desk))
+                    for site in sites:
+                        self.assertUnauthorized(self.server.site("GET", "/api/points/balance", token=site))
+                finally:
+                    self.server.hook("clock", {"advanceMs": -16 * 86_400_000})
 
     def test_tokens_expire_and_revoke(self):
         cases = [("expire", {"kind": "site", "account": "demo"}), ("revoke", {"kind": "site"})]
@@ -370,6 +403,12 @@ class SongTest(ServerCase):
             self.assertEqual(self.server.site("POST", "/api/harmonica/comment", {"songId": song, "content": content},
                                               token=self.dev).status, status)
 
+        other_song = next(s["songId"] for s in self.songs()["items"] if s["songId"] != song)
+        for song_id, status in [(song, 200), (other_song, 404)]:
+            listed = self.server.site("GET", f"/api/harmonica/comment?songId={song_id}&parentId={posted['id']}",
+                                      token=self.dev)
+            self.assertEqual(listed.status, status, "replies are listed only under their own song")
+
         foreign = self.server.site("DELETE", f"/api/harmonica/comment/{posted['id']}", token=self.demo)
         self.assertEqual(foreign.status, 403)
         self.assertEqual(self.server.site("DELETE", f"/api/harmonica/comment/{reply['id']}", token=self.demo).status, 200)
@@ -406,7 +445,9 @@ class SongTest(ServerCase):
         body, headers = multipart([], [("cover", "c.webp", "image/webp", cover)])
         own = self.server.site("POST", f"/api/harmonica/{song_id}/cover", token=self.demo, data=body, headers=headers)
         self.assertEqual(own.status, 200)
-        self.assertIn("coverUrl", own.json["data"])
+        for url, status in [(found[0]["coverUrl"], 404), (own.json["data"]["coverUrl"], 200)]:
+            self.assertEqual(self.server.call("pic", "GET", urllib.parse.urlparse(url).path).status, status,
+                             "the replaced cover is removed")
         foreign = self.server.site("POST", f"/api/harmonica/{song_id}/cover", token=self.dev, data=body, headers=headers)
         self.assertEqual(foreign.status, 403)
 

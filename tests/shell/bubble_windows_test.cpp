@@ -115,7 +115,7 @@ TEST(BubbleWindows, PageAndScriptsFollowTheNormalisedSkinAndTheme) {
   const platform::WindowSpec& window_spec = f.host.fake("bubble-demo")->window_spec();
   EXPECT_EQ(window_spec.page, "/bubble.html#demo/rainbow");
   EXPECT_EQ(window_spec.title, "悬浮窗");
-  ASSERT_EQ(window_spec.init_scripts.size(), 3u);
+  ASSERT_EQ(window_spec.init_scripts.size(), 2u);
   EXPECT_EQ(window_spec.init_scripts[1],
             "try { localStorage.setItem('theme', 'dark'); } catch (e) {}\n"
             "document.documentElement.classList.toggle('dark', true);");

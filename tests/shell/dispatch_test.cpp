@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "bridge_harness.h"
 
@@ -123,6 +126,31 @@ TEST(Dispatch, CommandsSeeTheCallerAndEmitToEveryone) {
   ASSERT_EQ(bridge.recorded.size(), 1u);
   EXPECT_EQ(bridge.recorded[0].name, "harmonica-speed");
   EXPECT_EQ(bridge.recorded[0].payload, Json({{"speed", 1.5}}));
+}
+
+TEST(Dispatch, ADevelopmentBuildNotesEveryArgumentKeyTheCommandNeverRead) {
+  CommandRegistry registry;
+  EventBus events;
+  asio::thread_pool workers(1);
+  std::vector<std::string> lines;
+  Dispatcher dispatcher(
+      registry, events, workers, [](std::function<void()> f) { f(); },
+      [&lines](const std::string& line) { lines.push_back(line); });
+  registry.add("set_harmonica_play_speed", [](ArgReader& args) -> CommandRun {
+    return [speed = args.optional_number("speed")](const CallContext&) -> Result<Json> {
+      return Json(speed.value_or(1.0));
+    };
+  });
+  std::optional<Answer> answer;
+  dispatcher.dispatch("main", "set_harmonica_play_speed",
+                      Json{{"speed", nullptr}, {"sped", 1.5}, {"max", 2}},
+                      [&answer](Answer a) { answer = std::move(a); });
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->value, Json(1.0)) << "an unread key still leaves the call to run";
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "command set_harmonica_play_speed does not read the argument \"sped\"",
+                       "command set_harmonica_play_speed does not read the argument \"max\""}));
+  workers.join();
 }
 
 }  // namespace

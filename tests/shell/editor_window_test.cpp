@@ -47,7 +47,6 @@ TEST(EditorWindow, OpensForALocalScoreOrANewOne) {
   const auto window = f.host.fake("score-editor");
   EXPECT_EQ(window->window_spec().page, "editor.html?localId=Song-1");
   EXPECT_EQ(window->window_spec().title, "制作曲谱");
-  EXPECT_EQ(window->evaluated_scripts().size(), 1u);
 }
 
 TEST(EditorWindow, AsksBeforeAnOutsideCloseOnlyWhileItsPageReportsChanges) {

@@ -41,6 +41,8 @@ const std::set<std::string> kHarmonicaSet = {
 };
 const std::set<std::string> kBubbleSet = {"create_bubble_window", "close_bubble_window",
                                           "remember_bubble_position"};
+// The bubble asks for the status it missed while its window was being made.
+const std::set<std::string> kStatusSet = {"harmonica_ingame_status"};
 const std::set<std::string> kMainOnly = {
     "download_app_update",
     "launch_app_update",
@@ -60,8 +62,15 @@ const std::set<std::string> kMainOnly = {
 std::set<std::string> all_commands() {
   std::set<std::string> all = kHarmonicaSet;
   all.insert(kBubbleSet.begin(), kBubbleSet.end());
+  all.insert(kStatusSet.begin(), kStatusSet.end());
   all.insert(kMainOnly.begin(), kMainOnly.end());
   return all;
+}
+
+std::set<std::string> bubble_commands() {
+  std::set<std::string> granted = kBubbleSet;
+  granted.insert(kStatusSet.begin(), kStatusSet.end());
+  return granted;
 }
 
 TEST(PermissionMatrix, CatalogueHoldsExactlyTheProgramsCommands) {
@@ -109,8 +118,8 @@ TEST_P(PermissionMatrixTest, EachCommandIsDispatchedOnlyWhereGranted) {
 INSTANTIATE_TEST_SUITE_P(Windows, PermissionMatrixTest,
                          ::testing::Values(WindowCase{"main", all_commands()},
                                            WindowCase{"score-editor", kHarmonicaSet},
-                                           WindowCase{"bubble-harmonica", kBubbleSet},
-                                           WindowCase{"bubble-demo", kBubbleSet},
+                                           WindowCase{"bubble-harmonica", bubble_commands()},
+                                           WindowCase{"bubble-demo", bubble_commands()},
                                            // Labels that only resemble granted ones get nothing.
                                            WindowCase{"bubble", {}}, WindowCase{"Main", {}},
                                            WindowCase{"score-editor-2", {}}, WindowCase{"", {}}),

@@ -23,27 +23,6 @@ class Rng {
   std::uint64_t state_;
 };
 
-struct TimedEvent {
-  std::uint32_t tick;
-  bool on;  // at equal ticks note-offs go first, so a re-struck key closes before it reopens
-  smf::OwnedEvent event;
-};
-
-std::vector<smf::OwnedEvent> with_deltas(std::vector<TimedEvent> timed) {
-  std::stable_sort(timed.begin(), timed.end(), [](const TimedEvent& a, const TimedEvent& b) {
-    return a.tick != b.tick ? a.tick < b.tick : a.on < b.on;
-  });
-  std::vector<smf::OwnedEvent> events;
-  events.reserve(timed.size());
-  std::uint32_t previous = 0;
-  for (auto& t : timed) {
-    t.event.delta = t.tick - previous;
-    previous = t.tick;
-    events.push_back(std::move(t.event));
-  }
-  return events;
-}
-
 smf::OwnedEvent meta(std::uint8_t type, std::vector<std::uint8_t> payload) {
   return {0, smf::EventKind::Meta, type, 0, 0, std::move(payload)};
 }
@@ -61,11 +40,12 @@ std::vector<smf::OwnedEvent> note_track(std::size_t notes, int index, std::uint1
   const int centre = 48 + (index * 7) % 36;
   const std::uint32_t eighth = tpq / 2;
 
-  std::vector<TimedEvent> timed;
+  // Events go in by onset, so at one tick a note-off comes before the note-on that re-strikes
+  // its key.
+  std::vector<smf::TimedEvent> timed;
   timed.reserve(2 * notes + 2);
-  timed.push_back(
-      {0, false,
-       channel(static_cast<std::uint8_t>(0xC0 | ch), static_cast<std::uint8_t>(index % 128), 0)});
+  timed.push_back({0, channel(static_cast<std::uint8_t>(0xC0 | ch),
+                              static_cast<std::uint8_t>(index % 128), 0)});
   int pitch = centre;
   std::uint32_t tick = 0;
   for (std::size_t made = 0; made < notes;) {
@@ -75,14 +55,14 @@ std::vector<smf::OwnedEvent> note_track(std::size_t notes, int index, std::uint1
       const auto key = static_cast<std::uint8_t>(std::clamp(pitch - 4 * k, 0, 127));
       const auto velocity = static_cast<std::uint8_t>(40 + rng.below(80));
       const std::uint32_t length = eighth * static_cast<std::uint32_t>(1 + rng.below(4));
-      timed.push_back({tick, true, channel(static_cast<std::uint8_t>(0x90 | ch), key, velocity)});
-      timed.push_back({tick + length, false,
+      timed.push_back({tick, channel(static_cast<std::uint8_t>(0x90 | ch), key, velocity)});
+      timed.push_back({tick + length,
                        zero_velocity_off ? channel(static_cast<std::uint8_t>(0x90 | ch), key, 0)
                                          : channel(static_cast<std::uint8_t>(0x80 | ch), key, 64)});
     }
     tick += eighth * static_cast<std::uint32_t>(1 + rng.below(2));
   }
-  return with_deltas(std::move(timed));
+  return smf::with_deltas(std::move(timed));
 }
 
 // A tempo change every four bars, between 60 and 180 beats per minute.
@@ -91,9 +71,7 @@ std::vector<smf::OwnedEvent> tempo_track(std::uint32_t last_tick, std::uint16_t 
   const std::uint32_t every = 16u * tpq;
   for (std::uint32_t tick = 0; tick <= last_tick; tick += every) {
     const std::uint32_t tempo = 333333 + static_cast<std::uint32_t>(rng.below(666667));
-    auto e = meta(smf::kMetaTempo,
-                  {static_cast<std::uint8_t>(tempo >> 16), static_cast<std::uint8_t>(tempo >> 8),
-                   static_cast<std::uint8_t>(tempo)});
+    smf::OwnedEvent e = smf::tempo_event(tempo);
     e.delta = tick == 0 ? 0 : every;
     events.push_back(std::move(e));
   }

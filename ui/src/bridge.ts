@@ -101,6 +101,7 @@ export interface Commands {
   harmonica_editor_export_midi: [{ notes: ScoreNote[]; bpm: number; title: string }, Bytes];
   set_harmonica_play_speed: [{ speed: number }, null];
   stop_harmonica_ingame: [Record<string, never>, null];
+  harmonica_ingame_status: [Record<string, never>, unknown];
   download_app_update: [{ url: string; version: string; sha256?: string; size?: number }, string];
   launch_app_update: [{ installerPath: string; version: string | null }, null];
 }

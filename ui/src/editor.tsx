@@ -3,8 +3,10 @@ import { useEffect, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 
 import './style.css';
+import { unlockAudioOnGesture } from './audio/pageAudio';
 import { listen, windowOp } from './bridge';
 import { enableDragRegions } from './drag-region';
+import { lockEditorWebview } from './lock-webview';
 import { footerText } from './core/footer';
 import { arrowStep, deleteNotes, glueSelection } from './core/noteOps';
 import { withSelection } from './core/score';
@@ -22,6 +24,7 @@ import { useStore } from './lib/store';
 import { installLogCapture } from './logs/clientLogs';
 
 installLogCapture();
+lockEditorWebview();
 enableDragRegions();
 
 declare global {
@@ -111,9 +114,7 @@ function EditorPage() {
   const [pinned, setPinned] = useState(false);
 
   useEffect(() => {
-    const unlock = () => void sound.unlock();
-    window.addEventListener('pointerdown', unlock, true);
-    window.addEventListener('keydown', unlock, true);
+    const stopUnlocking = unlockAudioOnGesture();
     window.addEventListener('keydown', onKey);
     window.addEventListener('keyup', onKeyUp);
     const unlisten = listen<string>('score-editor-request-close', ({ payload }) => {
@@ -128,8 +129,7 @@ function EditorPage() {
     void loadSamples();
     if (localId) void openLocal(localId);
     return () => {
-      window.removeEventListener('pointerdown', unlock, true);
-      window.removeEventListener('keydown', unlock, true);
+      stopUnlocking();
       window.removeEventListener('keydown', onKey);
       window.removeEventListener('keyup', onKeyUp);
       window.removeEventListener('pagehide', stopSound);

@@ -1,6 +1,7 @@
 // Makes a page behave like an application: no context menu, no browser keys, and Tab, Space or
 // a mouse press never moves the focus except onto typing controls. Elements inside a drag
 // region ([data-drag-region] other than "false") keep their presses for window dragging.
+// This is the only copy of the lock: every page installs it from its own entry script.
 
 const NOT_TYPING = new Set(['button', 'checkbox', 'radio', 'submit', 'reset', 'file', 'image', 'range', 'color', 'hidden']);
 
@@ -37,13 +38,25 @@ function swallow(e: Event): void {
   e.stopImmediatePropagation();
 }
 
-const PLAIN_BLOCKED = new Set(['u', 'U', 'p', 'P', 's', 'S', 'r', 'R', '+', '=', '-', '0']);
+const PLAIN_BLOCKED = new Set(['u', 'U', 'p', 'P', 'r', 'R', '+', '=', '-', '0']);
+const SAVE_KEYS = new Set(['s', 'S']);
 
-export function isBlockedBrowserKey(e: KeyboardEvent): boolean {
+/** Developer tools, reload, print, view source, zoom and, unless the page saves, Ctrl+S. */
+export function isBlockedBrowserKey(e: KeyboardEvent, pageSaves = false): boolean {
   if (e.key === 'F12' || e.key === 'F5' || e.key === 'F3') return true;
   const mod = e.ctrlKey || e.metaKey;
   if (mod && e.shiftKey && ['I', 'J', 'C', 'K'].includes(e.key)) return true;
-  return mod && PLAIN_BLOCKED.has(e.key);
+  return mod && (PLAIN_BLOCKED.has(e.key) || (!pageSaves && SAVE_KEYS.has(e.key)));
+}
+
+function blockBrowserUi(pageSaves: boolean): void {
+  window.addEventListener('contextmenu', (e) => e.preventDefault(), true);
+  window.addEventListener('keydown', (e) => { if (isBlockedBrowserKey(e, pageSaves)) swallow(e); }, true);
+}
+
+/** The editor keeps Ctrl+S, Tab, Space and the mouse for itself. */
+export function lockEditorWebview(): void {
+  blockBrowserUi(true);
 }
 
 export function lockWebview(): void {
@@ -56,7 +69,6 @@ export function lockWebview(): void {
     swallow(e);
     blurActive();
   };
-  window.addEventListener('contextmenu', (e) => e.preventDefault(), true);
   window.addEventListener('keydown', focusKeys, true);
   window.addEventListener('keyup', focusKeys, true);
   window.addEventListener(
@@ -69,5 +81,5 @@ export function lockWebview(): void {
     },
     true,
   );
-  window.addEventListener('keydown', (e) => { if (isBlockedBrowserKey(e)) swallow(e); }, true);
+  blockBrowserUi(false);
 }

@@ -13,7 +13,7 @@ import { MainPage } from './frame/MainPage';
 import { firstPaint, rememberWindowBackground } from './frame/windowBackground';
 import { lockWebview } from './lock-webview';
 import { installPageKeys } from './lib/pageKeys';
-import { unlockAudioOnGesture } from './audio/samples';
+import { unlockAudioOnGesture } from './audio/pageAudio';
 import { installLogCapture } from './logs/clientLogs';
 
 installLogCapture();

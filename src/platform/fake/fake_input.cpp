@@ -1,7 +1,5 @@
 #include "platform/fake/fake_input.h"
 
-#include "harmonica_ingame/key_map.h"
-
 namespace korrin::platform::fake {
 namespace {
 
@@ -97,7 +95,7 @@ bool FakeInput::inject(InputRecord::Kind kind, std::uint8_t code) {
     if (refused_ && *refused_ == index) return false;
     const bool key = kind == InputRecord::Kind::KeyDown || kind == InputRecord::Kind::KeyUp;
     const bool down = kind == InputRecord::Kind::KeyDown || kind == InputRecord::Kind::ButtonDown;
-    const std::uint32_t vk = key ? ingame::kNoteSlotVirtualKeys[code - 1] : button_vk(code);
+    const std::uint32_t vk = key ? kNoteSlotVirtualKeys[code - 1] : button_vk(code);
     injected_down_.set(vk, down);
     records_.push_back(record);
     observer = observer_;
@@ -154,6 +152,35 @@ void FakeInput::focus_window(WindowId window) {
   std::lock_guard lock(mutex_);
   focus_requests_.push_back(window);
   foreground_ = window;
+}
+
+std::vector<FakeInput::RepeatChange> FakeInput::repeat_changes() const {
+  std::lock_guard lock(mutex_);
+  return repeat_changes_;
+}
+
+void FakeInput::set_repeat_setting(std::uint8_t slot, bool on) {
+  std::lock_guard lock(mutex_);
+  if (slot >= 1 && slot <= 8) repeats_[slot - 1] = on;
+}
+
+void FakeInput::refuse_repeat_changes(bool refuse) {
+  std::lock_guard lock(mutex_);
+  refuse_repeat_changes_ = refuse;
+}
+
+std::optional<bool> FakeInput::note_key_repeats(std::uint8_t slot) {
+  std::lock_guard lock(mutex_);
+  if (slot < 1 || slot > 8) return std::nullopt;
+  return repeats_[slot - 1];
+}
+
+bool FakeInput::set_note_key_repeat(std::uint8_t slot, bool on) {
+  std::lock_guard lock(mutex_);
+  if (slot < 1 || slot > 8 || refuse_repeat_changes_) return false;
+  repeats_[slot - 1] = on;
+  repeat_changes_.push_back({slot, on});
+  return true;
 }
 
 }  // namespace korrin::platform::fake

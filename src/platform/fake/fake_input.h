@@ -58,10 +58,24 @@ class FakeInput : public Input {
   // Whether any note key or button that was injected down is still down.
   bool anything_pressed() const;
 
+  // The system's repeat setting of each note key (all on to begin with), and every change made
+  // to it, in order.
+  struct RepeatChange {
+    std::uint8_t slot;
+    bool on;
+    bool operator==(const RepeatChange&) const = default;
+  };
+  std::vector<RepeatChange> repeat_changes() const;
+  void set_repeat_setting(std::uint8_t slot, bool on);
+  // While set, every change of the repeat setting is refused, as by a display that went away.
+  void refuse_repeat_changes(bool refuse);
+
   bool note_key(std::uint8_t slot, bool down) override;
   bool pointer_button(PointerButton button, bool down) override;
   bool key_down(std::uint32_t vk) override;
   KeyStates key_states() override;
+  std::optional<bool> note_key_repeats(std::uint8_t slot) override;
+  bool set_note_key_repeat(std::uint8_t slot, bool on) override;
   WindowId foreground_window() override;
   void focus_window(WindowId window) override;
 
@@ -88,6 +102,9 @@ class FakeInput : public Input {
   bool log_reads_ = false;
   std::vector<StateRead> state_reads_;
   KeyStates injected_down_;  // by virtual-key code, as the system's key state would show them
+  std::array<bool, 8> repeats_{true, true, true, true, true, true, true, true};
+  std::vector<RepeatChange> repeat_changes_;
+  bool refuse_repeat_changes_ = false;
 };
 
 }  // namespace korrin::platform::fake

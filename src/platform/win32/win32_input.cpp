@@ -56,6 +56,15 @@ KeyStates Win32Input::key_states() {
   return states;
 }
 
+std::optional<bool> Win32Input::note_key_repeats(std::uint8_t slot) {
+  if (slot < 1 || slot > 8) return std::nullopt;
+  return false;
+}
+
+bool Win32Input::set_note_key_repeat(std::uint8_t slot, bool on) {
+  return slot >= 1 && slot <= 8 && !on;
+}
+
 WindowId Win32Input::foreground_window() {
   return static_cast<WindowId>(reinterpret_cast<std::uintptr_t>(GetForegroundWindow()));
 }

@@ -12,6 +12,10 @@ class Win32Input : public Input {
   bool pointer_button(PointerButton button, bool down) override;
   bool key_down(std::uint32_t vk) override;
   KeyStates key_states() override;
+  // The system repeats only keys of the physical keyboard, never injected ones: the note keys'
+  // repeat is always off, and off is the only setting there is to make.
+  std::optional<bool> note_key_repeats(std::uint8_t slot) override;
+  bool set_note_key_repeat(std::uint8_t slot, bool on) override;
   WindowId foreground_window() override;
   // When the window belongs to another thread, this thread's input is attached to that thread
   // for the moment of the switch, which the system requires of a background process.

@@ -146,10 +146,35 @@ bool X11Input::sent() {
   return !broken_;
 }
 
+unsigned char X11Input::slot_keycode(std::uint8_t slot) const {
+  return slot >= 1 && slot <= 8 ? slot_keycodes_[slot - 1] : 0;
+}
+
 bool X11Input::note_key(std::uint8_t slot, bool down) {
-  if (broken_ || slot < 1 || slot > 8 || slot_keycodes_[slot - 1] == 0) return false;
-  if (!XTestFakeKeyEvent(display_, slot_keycodes_[slot - 1], down, CurrentTime)) return false;
+  const unsigned char code = slot_keycode(slot);
+  if (broken_ || code == 0) return false;
+  if (!XTestFakeKeyEvent(display_, code, down, CurrentTime)) return false;
   return sent();
+}
+
+std::optional<bool> X11Input::note_key_repeats(std::uint8_t slot) {
+  const unsigned char code = slot_keycode(slot);
+  if (broken_ || code == 0) return std::nullopt;
+  XKeyboardState state{};
+  XGetKeyboardControl(display_, &state);
+  if (broken_) return std::nullopt;
+  return key_bit(state.auto_repeats, code);
+}
+
+bool X11Input::set_note_key_repeat(std::uint8_t slot, bool on) {
+  const unsigned char code = slot_keycode(slot);
+  if (broken_ || code == 0) return false;
+  XKeyboardControl control{};
+  control.key = code;
+  control.auto_repeat_mode = on ? AutoRepeatModeOn : AutoRepeatModeOff;
+  XChangeKeyboardControl(display_, KBKey | KBAutoRepeatMode, &control);
+  // Asked back, so that the change has been made when this returns, and to see that it took.
+  return note_key_repeats(slot) == on;
 }
 
 bool X11Input::pointer_button(PointerButton button, bool down) {

@@ -35,6 +35,10 @@ class X11Input : public Input {
   bool pointer_button(PointerButton button, bool down) override;
   bool key_down(std::uint32_t vk) override;
   KeyStates key_states() override;
+  // The server's own setting of the key, as XChangeKeyboardControl sets it per key; the global
+  // switch (xset r) is left alone.
+  std::optional<bool> note_key_repeats(std::uint8_t slot) override;
+  bool set_note_key_repeat(std::uint8_t slot, bool on) override;
   WindowId foreground_window() override;
   void focus_window(WindowId window) override;
 
@@ -44,6 +48,8 @@ class X11Input : public Input {
  private:
   explicit X11Input(Display* display);
   bool sent();
+  // The keycode of a note slot, 0 when the slot or the key does not exist.
+  unsigned char slot_keycode(std::uint8_t slot) const;
   // The keymap and the pointer's buttons, each asked of the server at most every 4 ms: the play
   // loop reads the stop hotkey at every 1 ms step and several keys at others, and each question
   // is a round trip. A key is still seen within 4 ms, well inside the loop's 30 ms for a stop.

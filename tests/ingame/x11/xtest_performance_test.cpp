@@ -1,7 +1,11 @@
 // Real performances under Xvfb: XTest input into a recorder window, read back as X events.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <thread>
@@ -39,13 +43,28 @@ class Player {
   ~Player() {
     if (display_) XCloseDisplay(display_);
   }
-  void tap_play_hotkey() {
-    const KeyCode f8 = XKeysymToKeycode(display_, XK_F8);
-    XTestFakeKeyEvent(display_, f8, True, CurrentTime);
+  void tap_play_hotkey() { tap(XK_F8); }
+  void tap(KeySym key) {
+    const KeyCode code = XKeysymToKeycode(display_, key);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XFlush(display_);
     std::this_thread::sleep_for(60ms);
-    XTestFakeKeyEvent(display_, f8, False, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
     XFlush(display_);
+  }
+  // The server's repeat setting of the key, as the player's desktop settings make it.
+  bool repeats(KeySym key) {
+    const KeyCode code = XKeysymToKeycode(display_, key);
+    XKeyboardState state{};
+    XGetKeyboardControl(display_, &state);
+    return (static_cast<unsigned char>(state.auto_repeats[code / 8]) >> (code % 8)) & 1;
+  }
+  void set_repeat(KeySym key, bool on) {
+    XKeyboardControl control{};
+    control.key = XKeysymToKeycode(display_, key);
+    control.auto_repeat_mode = on ? AutoRepeatModeOn : AutoRepeatModeOff;
+    XChangeKeyboardControl(display_, KBKey | KBAutoRepeatMode, &control);
+    XSync(display_, False);
   }
   bool anything_down() {
     char keys[32] = {};
@@ -127,6 +146,121 @@ TEST(XTestPerformance, EveryPressReachesTheFocusedWindowWithItsRelease) {
   for (const auto& [key, balance] : key_balance) EXPECT_EQ(balance, 0) << key;
   for (const auto& [button, balance] : button_balance) EXPECT_EQ(balance, 0) << button;
   EXPECT_FALSE(player.anything_down());
+}
+
+// A folder of the test's own for the saved repeat setting.
+struct SavedSettingDir {
+  SavedSettingDir()
+      : path(std::filesystem::temp_directory_path() /
+             ("korrin-x11-repeat-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name())) {}
+  ~SavedSettingDir() { std::filesystem::remove_all(path); }
+  std::filesystem::path file() const { return path / kNoteKeyRepeatFile; }
+  std::filesystem::path path;
+};
+
+struct KeyCount {
+  int presses = 0;  // repeats included
+  int releases = 0;
+};
+
+// The presses and releases of the key "z" (slot 1) the recorder window received.
+KeyCount z_count(tools::RecorderWindow& recorder) {
+  KeyCount count;
+  for (const ReceivedInput& r : recorder.read(300)) {
+    if (recorder.key_name(r.code) != "z") continue;
+    if (r.kind == ReceivedInput::Kind::KeyDown) ++count.presses;
+    if (r.kind == ReceivedInput::Kind::KeyUp) ++count.releases;
+  }
+  return count;
+}
+
+// The server repeats a key that XTest holds as it repeats a real one; a performance keeps its
+// note keys from repeating, so a long note is one press and one release.
+TEST(XTestPerformance, ANoteHeldOneAndAHalfSecondsIsOnePressAndOneRelease) {
+  auto server = XvfbServer::start();
+  if (!server) GTEST_SKIP() << "Xvfb is not installed";
+  std::string error;
+  auto recorder = tools::RecorderWindow::open(server->display(), error);
+  ASSERT_TRUE(recorder) << error;
+  auto input = platform::X11Input::open(server->display());
+  ASSERT_TRUE(input) << input.error();
+  Player player(server->display());
+  SavedSettingDir dir;
+  NoteKeyRepeat note_repeat(**input, dir.file());
+  platform::Clock& clock = platform::monotonic_clock();
+
+  for (NoteKeyRepeat* repeat : {static_cast<NoteKeyRepeat*>(nullptr), &note_repeat}) {
+    SCOPED_TRACE(repeat ? "repeat kept off" : "repeat left alone");
+    RecordingSink sink(clock);
+    auto control = std::make_shared<PlayControl>();
+    control->running = true;
+    auto performance = std::async(std::launch::async, [&] {
+      return run_performance({sink, control, {note(0, 1.5, 1)}, 1.5, **input, clock, true, repeat});
+    });
+    ASSERT_TRUE(wait_for_phase(sink, "waiting"));
+    player.tap_play_hotkey();
+    EXPECT_EQ(performance.get().phase, PerformancePhase::Done);
+    const KeyCount z = z_count(*recorder);
+    EXPECT_EQ(z.releases, 1);
+    if (repeat)
+      EXPECT_EQ(z.presses, 1);
+    else
+      EXPECT_GT(z.presses, 1) << "the server did not repeat the held key";
+    EXPECT_TRUE(player.repeats(XK_z));
+  }
+}
+
+// However the performance ends, the key's repeat setting is the player's again, on or off.
+TEST(XTestPerformance, EveryEndingGivesTheKeyItsRepeatSettingBack) {
+  auto server = XvfbServer::start();
+  if (!server) GTEST_SKIP() << "Xvfb is not installed";
+  std::string error;
+  auto recorder = tools::RecorderWindow::open(server->display(), error);
+  ASSERT_TRUE(recorder) << error;
+  auto input = platform::X11Input::open(server->display());
+  ASSERT_TRUE(input) << input.error();
+  Player player(server->display());
+  SavedSettingDir dir;
+  NoteKeyRepeat note_repeat(**input, dir.file());
+  platform::Clock& clock = platform::monotonic_clock();
+
+  const struct {
+    const char* ending;
+    bool player_setting;
+    std::function<void(PlayControl&)> end;  // called while the note is held
+    PerformancePhase phase;
+  } endings[] = {
+      {"done", true, [](PlayControl&) {}, PerformancePhase::Done},
+      {"done", false, [](PlayControl&) {}, PerformancePhase::Done},
+      {"stop hotkey", true, [&](PlayControl&) { player.tap(XK_F9); }, PerformancePhase::Stopped},
+      {"stop request, as when the program closes", false,
+       [](PlayControl& control) { control.stop_requested = true; }, PerformancePhase::Stopped},
+  };
+  for (const auto& e : endings) {
+    SCOPED_TRACE(std::string(e.ending) + (e.player_setting ? ", repeat on" : ", repeat off"));
+    player.set_repeat(XK_z, e.player_setting);
+    player.set_repeat(XK_x, !e.player_setting);
+    RecordingSink sink(clock);
+    auto control = std::make_shared<PlayControl>();
+    control->running = true;
+    auto performance = std::async(std::launch::async, [&] {
+      return run_performance(
+          {sink, control, {note(0, 0.6, 1)}, 0.6, **input, clock, true, &note_repeat});
+    });
+    ASSERT_TRUE(wait_for_phase(sink, "waiting"));
+    EXPECT_FALSE(player.repeats(XK_z));
+    EXPECT_TRUE(std::filesystem::exists(dir.file()));
+    player.tap_play_hotkey();
+    ASSERT_TRUE(wait_for_phase(sink, "playing"));
+    e.end(*control);
+    EXPECT_EQ(performance.get().phase, e.phase);
+    EXPECT_EQ(player.repeats(XK_z), e.player_setting);
+    // A key the performance does not use was never touched.
+    EXPECT_EQ(player.repeats(XK_x), !e.player_setting);
+    EXPECT_FALSE(std::filesystem::exists(dir.file()));
+    (void)recorder->read(50);
+  }
 }
 
 TEST(XTestPerformance, ADisplayThatGoesAwayEndsWithAnInjectionError) {

@@ -27,6 +27,8 @@ SCORE = None
 # Where the screenshots worth a look are kept: the folder named on the command line (see
 # take_shots_argument), else $KORRIN_SCREENSHOTS, else nowhere.
 SHOTS = os.environ.get("KORRIN_SCREENSHOTS")
+# WebDriver's codes of keys that type no character.
+CONTROL, SHIFT, ENTER, ESCAPE = "\ue009", "\ue008", "\ue007", "\ue00c"
 # Listens as another account; see the file.
 OTHER_ACCOUNT_LISTENER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                                       "other_account_listener.py")
@@ -347,6 +349,18 @@ class Driver:
         except urllib.error.HTTPError:
             wait_for(lambda: handle not in self._call("GET", f"/session/{self.session}/window/handles"),
                      what="the window to close")
+
+    def actions(self, *sources):
+        """WebDriver input actions (key and pointer sources) sent to the window as real input."""
+        self._call("POST", f"/session/{self.session}/actions", {"actions": list(sources)})
+
+    def keys(self, *values, control=False):
+        """Presses and releases each key in turn (a character or a WebDriver key code), where the
+        focus is, with Control held around them when `control`."""
+        down = [{"type": "keyDown", "value": CONTROL}] if control else []
+        up = [{"type": "keyUp", "value": CONTROL}] if control else []
+        presses = [step for v in values for step in ({"type": "keyDown", "value": v}, {"type": "keyUp", "value": v})]
+        self.actions({"type": "key", "id": "keyboard", "actions": down + presses + up})
 
     def wait_drawn(self):
         """Returns once the page has drawn what the test just did (a scroll, a dialog): two animation frames."""

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The score editor in the real program: notes drawn with the mouse, undo and redo, playback heard
-on the master gain, a save listed in the local score index and reopened exactly as saved, the
-question before closing with unsaved work, and the hand-off when the main window asks for
-another score. Screenshots in light and dark.
+"""The score editor in the real program: notes drawn with the mouse, undo and redo, a note dragged
+and a drag cancelled with Escape, playback heard on the master gain, a save listed in the local
+score index and reopened exactly as saved, the question before closing with unsaved work, and the
+hand-off when the main window asks for another score. Screenshots in light and dark.
 
 Usage: editor_e2e.py PROGRAM [SCREENSHOT_DIR]
 """
@@ -13,10 +13,9 @@ import sys
 import unittest
 
 import desktop_e2e
-from desktop_e2e import Desktop, Driver, wait_for
+from desktop_e2e import CONTROL, ENTER, ESCAPE, SHIFT, Desktop, Driver, wait_for
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
-CONTROL = "\ue009"
 
 
 class Editor:
@@ -25,29 +24,36 @@ class Editor:
     def __init__(self, driver):
         self.driver = driver
 
-    def actions(self, *sources):
-        self.driver._call("POST", f"/session/{self.driver.session}/actions", {"actions": list(sources)})
-
     def point(self, beat, pitch):
-        """Viewport coordinates of the middle of a row at a beat."""
+        """Viewport coordinates of the middle of a row at a beat, from the geometry the page reports."""
         view = self.driver.run(
             "const c = document.getElementById('roll'); const r = c.getBoundingClientRect();"
             "return {left: r.left, top: r.top, ...Object.fromEntries(Object.entries(c.dataset).map(([k, v]) => [k, +v]))}")
-        x = view["left"] + 58 + (beat - view["leftBeat"]) * view["pxPerBeat"] + 4
-        y = view["top"] + 46 + (view["topPitch"] - (pitch + 1)) * view["rowPx"] + view["rowPx"] / 2
+        x = view["left"] + view["rollLeftPx"] + (beat - view["leftBeat"]) * view["pxPerBeat"] + 4
+        y = view["top"] + view["rollTopPx"] + (view["topPitch"] - (pitch + 1)) * view["rowPx"] + view["rowPx"] / 2
         return int(x), int(y)
 
     def click_roll(self, beat, pitch):
         x, y = self.point(beat, pitch)
-        self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+        self.driver.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
             {"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x, "y": y},
             {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]})
 
+    def press_and_drag(self, start, end):
+        """Presses the left button on a point and moves to another in steps, holding the button."""
+        (x0, y0), (x1, y1) = start, end
+        steps = [{"type": "pointerMove", "duration": 20, "origin": "viewport",
+                  "x": int(x0 + (x1 - x0) * i / 8), "y": int(y0 + (y1 - y0) * i / 8)} for i in range(1, 9)]
+        self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+            {"type": "pointerMove", "duration": 0, "origin": "viewport", "x": x0, "y": y0},
+            {"type": "pointerDown", "button": 0}, *steps]})
+
+    def release(self):
+        self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                      "actions": [{"type": "pointerUp", "button": 0}]})
+
     def keys(self, *values, control=False):
-        down = [{"type": "keyDown", "value": CONTROL}] if control else []
-        up = [{"type": "keyUp", "value": CONTROL}] if control else []
-        presses = [step for v in values for step in ({"type": "keyDown", "value": v}, {"type": "keyUp", "value": v})]
-        self.actions({"type": "key", "id": "keyboard", "actions": down + presses + up})
+        self.driver.keys(*values, control=control)
 
     def wait_roll(self):
         wait_for(lambda: self.driver.run("return !!document.getElementById('roll')?.dataset.rowPx"), what="the roll")
@@ -97,6 +103,15 @@ class EditorDesktopTest(unittest.TestCase):
     def shot(self, name):
         self.desktop.keep_screenshot(name)
 
+    def editor_with_a_note(self, driver):
+        """The editor page with one note drawn at beat 1, pitch 72."""
+        driver.open("editor.html")
+        editor = Editor(driver)
+        editor.wait_roll()
+        editor.click_roll(1, 72)
+        editor.wait_notes(1)
+        return editor
+
 
 class EditorTest(EditorDesktopTest):
     def test_draw_undo_play_save_reopen_and_close(self):
@@ -136,12 +151,16 @@ class EditorTest(EditorDesktopTest):
             editor.click("play")
             self.assertFalse(driver.run("return !!document.querySelector('[role=alert]')"))
 
-            # Ctrl+S asks for the title; the first save says where the score went.
+            # Ctrl+S asks for the title with the cursor in its field; Escape leaves it, and the
+            # title typed next time is saved by Enter. The first save says where the score went.
             editor.keys("s", control=True)
             wait_for(lambda: editor.dialog_title() == "保存曲谱", what="the save dialog")
-            driver.run("document.getElementById('save-title').focus()")
-            editor.keys(*"小星星")
-            editor.click_button("保存")
+            editor.keys(ESCAPE)
+            wait_for(lambda: editor.dialog_title() is None, what="Escape to close the save dialog")
+            editor.keys("s", control=True)
+            wait_for(lambda: editor.dialog_title() == "保存曲谱", what="the save dialog again")
+            self.shot("editor-save-dark")
+            editor.keys(*"小星星", ENTER)
             wait_for(lambda: editor.dialog_title() == "已保存到本地曲谱", what="the first-save notice")
             editor.click_button("知道了")
             index = json.loads(driver.run("return localStorage.getItem('harmonica:local-songs')"))
@@ -187,10 +206,37 @@ class EditorTest(EditorDesktopTest):
                        check=True)
 
     def actions_redo(self, editor):
-        editor.actions({"type": "key", "id": "keyboard", "actions": [
-            {"type": "keyDown", "value": CONTROL}, {"type": "keyDown", "value": "\ue008"},
+        editor.driver.actions({"type": "key", "id": "keyboard", "actions": [
+            {"type": "keyDown", "value": CONTROL}, {"type": "keyDown", "value": SHIFT},
             {"type": "keyDown", "value": "z"}, {"type": "keyUp", "value": "z"},
-            {"type": "keyUp", "value": "\ue008"}, {"type": "keyUp", "value": CONTROL}]})
+            {"type": "keyUp", "value": SHIFT}, {"type": "keyUp", "value": CONTROL}]})
+
+    def test_a_dragged_note_moves_and_escape_puts_it_back(self):
+        driver = Driver(self.desktop, "--automation-window=score-editor")
+        try:
+            editor = self.editor_with_a_note(driver)
+            place = lambda: [(n["t"], n["pitch"]) for n in editor.notes()]
+
+            editor.press_and_drag(editor.point(1, 72), editor.point(3, 74))
+            editor.release()
+            wait_for(lambda: place() == [(3, 74)], what="the note dragged to beat 3")
+
+            # Escape while the button is still held: the note goes back, and the release does nothing.
+            editor.press_and_drag(editor.point(3, 74), editor.point(5, 77))
+            wait_for(lambda: place() == [(5, 77)], what="the note following the pointer")
+            editor.keys("\ue00c")
+            wait_for(lambda: place() == [(3, 74)], what="the note back where the drag began")
+            editor.release()
+            driver.wait_drawn()
+            self.assertEqual(place(), [(3, 74)])
+
+            # The cancelled drag left no step: one undo takes back the first drag, the next the note.
+            editor.keys("z", control=True)
+            wait_for(lambda: place() == [(1, 72)], what="the first drag undone")
+            editor.keys("z", control=True)
+            wait_for(lambda: place() == [], what="the note undone")
+        finally:
+            driver.quit()
 
     def test_the_main_window_asking_for_another_score_gets_the_question_first(self):
         driver = Driver(self.desktop, "--automation-window=main", "--automation-window=score-editor")

@@ -14,7 +14,6 @@ import unittest
 import desktop_e2e
 import editor_e2e
 from desktop_e2e import Driver, wait_for
-from editor_e2e import Editor
 
 
 class EditorViewTest(editor_e2e.EditorDesktopTest):
@@ -24,9 +23,9 @@ class EditorViewTest(editor_e2e.EditorDesktopTest):
 
     def roll_origin(self, driver):
         """Viewport coordinates of the roll's top left corner (right of the keys, below the ruler)."""
-        box = driver.run("const r = document.getElementById('roll').getBoundingClientRect();"
-                         "return {left: r.left, top: r.top}")
-        return box["left"] + 58, box["top"] + 46
+        box = driver.run("const c = document.getElementById('roll'); const r = c.getBoundingClientRect();"
+                         "return {left: r.left + +c.dataset.rollLeftPx, top: r.top + +c.dataset.rollTopPx}")
+        return box["left"], box["top"]
 
     def xdotool(self, *steps):
         """Real X pointer and key input on the editor window, at page coordinates."""
@@ -37,11 +36,7 @@ class EditorViewTest(editor_e2e.EditorDesktopTest):
     def test_wheel_zoom_middle_drag_pan_playhead_and_bpm_wheel(self):
         driver = Driver(self.desktop, "--automation-window=score-editor")
         try:
-            driver.open("editor.html")
-            editor = Editor(driver)
-            editor.wait_roll()
-            editor.click_roll(1, 72)
-            editor.wait_notes(1)
+            editor = self.editor_with_a_note(driver)
             left, top = self.roll_origin(driver)
             start = self.view(driver)
 

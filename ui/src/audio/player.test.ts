@@ -1,52 +1,9 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PreviewNote } from '../bridge';
-import { PreviewPlayer, type PreviewAudio } from './player';
-
-// An audio context whose clock is the fake timers' clock; it records the voices started.
-function fakeAudio() {
-  const started: { name: string; at: number; stopped: number | null }[] = [];
-  const ctx = {
-    state: 'running',
-    get currentTime() {
-      return Date.now() / 1000;
-    },
-    createGain: () => ({
-      gain: { value: 1, setValueAtTime: vi.fn(), exponentialRampToValueAtTime: vi.fn(), cancelScheduledValues: vi.fn() },
-      connect: vi.fn(),
-      disconnect: vi.fn(),
-    }),
-    createBufferSource() {
-      const record = { name: '', at: 0, stopped: null as number | null };
-      return {
-        set buffer(value: { name: string }) {
-          record.name = value.name;
-        },
-        connect: vi.fn(),
-        onended: null as null | (() => void),
-        start(at: number) {
-          record.at = at;
-          started.push(record);
-        },
-        stop(at?: number) {
-          record.stopped = at ?? ctx.currentTime;
-          setTimeout(() => this.onended?.(), Math.max(0, record.stopped - ctx.currentTime) * 1000);
-        },
-      };
-    },
-  };
-  let release: () => void = () => undefined;
-  const loaded = new Promise<void>((resolve) => (release = resolve));
-  const audio: PreviewAudio = {
-    context: () => ctx as unknown as AudioContext,
-    output: () => ({}) as AudioNode,
-    resume: async () => undefined,
-    load: () => loaded,
-    buffer: (name) => ({ name }) as unknown as AudioBuffer,
-  };
-  const sounding = () => started.filter((voice) => voice.stopped === null || voice.stopped > ctx.currentTime + 0.05);
-  return { audio, started, sounding, release: () => release() };
-}
+import { fakeAudio } from './fakeAudio.test-support';
+import { PreviewPlayer } from './player';
+import { SampleLoadError } from './samples';
 
 const notes: PreviewNote[] = Array.from({ length: 20 }, (_, i) => ({ t: i, dur: 0.5, name: 'C5', pitch: 72 }));
 const options = { speed: 1, transpose: 0, octaveFold: true, bpm: 120, range: null };
@@ -121,6 +78,12 @@ describe('preview player', () => {
     const position = player.position()!;
     vi.advanceTimersByTime(2_000);
     expect(player.position()! - position).toBeCloseTo(1, 1);
+  });
+
+  it('names the harmonica sample that could not be loaded', async () => {
+    const fake = fakeAudio();
+    fake.audio.load = () => Promise.reject(new SampleLoadError(61, '/harmonica-notes/Harmonica_Cs4.ogg'));
+    await expect(new PreviewPlayer(fake.audio).start(notes, options)).rejects.toThrow('缺少采样 Cs4');
   });
 
   it('refuses an empty score', async () => {

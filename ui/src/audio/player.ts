@@ -1,19 +1,13 @@
 // The preview player: plays a score's preview notes with the harmonica samples, follows speed,
-// transposition and octave fold live, pauses, resumes and seeks. Voices are handed to the audio
-// engine a few seconds ahead by the look-ahead scheduler, so long scores never pile up pending
-// voices. One player per page; only the latest start plays.
+// transposition and octave fold live, pauses, resumes and seeks. Voices go through the audio
+// engine a few seconds ahead, so long scores never pile up pending voices. One player per page;
+// only the latest start plays.
 import type { PreviewNote } from '../bridge';
-import { planVoices, totalSec, type PlanSettings, type PlannedVoice } from '../features/preview/voicePlan';
-import { horizonFor, startPlan, topUp, TOP_UP_INTERVAL_MS, type LookaheadState } from './scheduler';
-
-/** What the player needs of the audio engine; the page's engine is in samples.ts. */
-export interface PreviewAudio {
-  context(): AudioContext;
-  output(): AudioNode;
-  resume(ctx: AudioContext): Promise<void>;
-  load(names: Iterable<string>): Promise<void>;
-  buffer(name: string): AudioBuffer | undefined;
-}
+import { noteName } from '../core/noteNames';
+import { planVoices, totalSec, type PlanSettings, type PreviewVoice } from '../features/preview/voicePlan';
+import { VoiceEngine } from './engine';
+import type { PageAudio } from './pageAudio';
+import { SampleLoadError } from './samples';
 
 export interface LiveSettings {
   speed: number;
@@ -38,31 +32,28 @@ interface PlayState extends LiveSettings {
   total: number;
 }
 
-interface Voice {
-  source: AudioBufferSourceNode;
-  gain: GainNode;
-  startSec: number;
-  index: number;
-}
-
-const MIN_GAIN = 0.001;
+/** Voices starting this soon sound on through a live change. */
+const KEEP_WITHIN_SEC = 0.008;
 
 export class PreviewPlayer {
   private state: PlayState | null = null;
   private cursor: number | null = null;
-  private voices: Voice[] = [];
-  private lookahead: LookaheadState<PlannedVoice> | null = null;
-  private topUpTimer: ReturnType<typeof setInterval> | null = null;
+  private readonly engine: VoiceEngine<PreviewVoice>;
   private endTimer: ReturnType<typeof setTimeout> | null = null;
   private frame: number | null = null;
   private pendingLive: Partial<LiveSettings> = {};
   private onEnd: (() => void) | null = null;
   private starts = 0;
   private pauseRequested = false;
-  /** The most voices handed to the engine and not yet ended at once, for the benchmark. */
-  peakVoices = 0;
 
-  constructor(private readonly audio: PreviewAudio) {}
+  constructor(private readonly audio: PageAudio) {
+    this.engine = new VoiceEngine(audio);
+  }
+
+  /** The most voices sounding at once, for the benchmark. */
+  get peakVoices(): number {
+    return this.engine.peakVoices;
+  }
 
   get isPlaying(): boolean {
     return this.state !== null;
@@ -78,13 +69,15 @@ export class PreviewPlayer {
     const start = ++this.starts;
     this.pauseRequested = false;
     this.cancelTimers();
-    this.fadeOutAll(0.5);
+    this.engine.fadeOutAll(0.5);
     this.takeOnEnd()?.();
     this.state = null;
     this.onEnd = options.onEnd ?? null;
     const ctx = this.audio.context();
-    await this.audio.resume(ctx);
-    await this.audio.load(notes.map((note) => note.name));
+    await this.audio.resume();
+    await this.audio.load('harmonica').catch((reason: unknown) => {
+      throw reason instanceof SampleLoadError ? new Error(`缺少采样 ${noteName(reason.pitch)}`) : reason;
+    });
     if (start !== this.starts) return false;
     const total = totalSec(notes);
     const rangeStart = options.range ? options.range.inPoint : 0;
@@ -116,7 +109,7 @@ export class PreviewPlayer {
     this.pauseRequested = false;
     this.cancelTimers();
     this.state = null;
-    this.fadeOutAll(0.15);
+    this.engine.fadeOutAll(0.15);
     this.takeOnEnd()?.();
   }
 
@@ -142,15 +135,14 @@ export class PreviewPlayer {
       this.pauseRequested = true;
     }
     this.cancelTimers();
-    this.cutAll();
+    this.engine.cutAll();
   }
 
   resume(): void {
     this.pauseRequested = false;
     const state = this.state;
     if (!state?.paused) return;
-    const ctx = this.audio.context();
-    void this.audio.resume(ctx);
+    void this.audio.resume();
     state.paused = false;
     state.lastAudioTime = this.now() + 0.04;
     this.schedule(new Set());
@@ -164,7 +156,7 @@ export class PreviewPlayer {
     state.musicTime = Math.min(Math.min(state.total, state.rangeEnd), Math.max(state.rangeStart, this.cursor));
     this.cursor = state.musicTime;
     if (state.paused) return;
-    this.cutAll();
+    this.engine.cutAll();
     this.cancelEnd();
     state.lastAudioTime = this.now() + 0.02;
     this.schedule(new Set());
@@ -190,61 +182,21 @@ export class PreviewPlayer {
     Object.assign(state, settings);
     if (state.paused) return;
     const now = this.now();
-    const keep = new Set<number>();
-    this.voices = this.voices.filter((voice) => {
-      if (voice.startSec > now + 0.008) {
-        this.cut(voice);
-        return false;
-      }
-      keep.add(voice.index);
-      return true;
-    });
+    this.engine.carryOver((voice) => (voice.startSec > now + KEEP_WITHIN_SEC ? null : voice));
+    const keep = new Set(this.engine.voices.map((voice) => voice.index));
     this.cancelEnd();
     this.schedule(keep);
     this.armEnd();
   }
 
   private now(): number {
-    return this.audio.context().currentTime;
+    return this.engine.nowSec();
   }
 
   private schedule(keep: ReadonlySet<number>): void {
     const state = this.state!;
     const settings: PlanSettings = { speed: state.speed, transpose: state.transpose, octaveFold: state.octaveFold, rangeEnd: state.rangeEnd };
-    const plan = planVoices(state.notes, state.musicTime, state.lastAudioTime, settings, (name) => this.audio.buffer(name) !== undefined, keep);
-    this.lookahead = startPlan(plan);
-    this.topUp();
-    if (this.topUpTimer === null) this.topUpTimer = setInterval(() => this.topUp(), TOP_UP_INTERVAL_MS);
-  }
-
-  private topUp(): void {
-    if (!this.lookahead) return;
-    const now = this.now();
-    const { state, due } = topUp(this.lookahead, now, horizonFor(typeof document !== 'undefined' && document.hidden));
-    this.lookahead = state;
-    for (const planned of due) this.startVoice(planned, now);
-    this.peakVoices = Math.max(this.peakVoices, this.voices.length);
-  }
-
-  private startVoice(planned: PlannedVoice, now: number): void {
-    const ctx = this.audio.context();
-    const source = ctx.createBufferSource();
-    source.buffer = this.audio.buffer(planned.name)!;
-    const gain = ctx.createGain();
-    const begin = Math.max(planned.startSec, now);
-    gain.gain.setValueAtTime(1, begin);
-    gain.gain.setValueAtTime(1, Math.max(begin, planned.holdEndSec));
-    gain.gain.exponentialRampToValueAtTime(MIN_GAIN, Math.max(begin, planned.endSec));
-    source.connect(gain);
-    gain.connect(this.audio.output());
-    source.start(begin, 0);
-    source.stop(Math.max(planned.endSec, now + 0.02));
-    const voice: Voice = { source, gain, startSec: planned.startSec, index: planned.index };
-    source.onended = () => {
-      this.voices = this.voices.filter((other) => other !== voice);
-      gain.disconnect();
-    };
-    this.voices.push(voice);
+    this.engine.schedule(planVoices(state.notes, state.musicTime, state.lastAudioTime, settings, (pitch) => this.audio.buffer(pitch) !== undefined, keep));
   }
 
   private armEnd(): void {
@@ -259,7 +211,7 @@ export class PreviewPlayer {
     this.cancelTimers();
     this.state = null;
     this.cursor = null;
-    this.cutAll();
+    this.engine.cutAll();
     this.takeOnEnd()?.();
   }
 
@@ -279,46 +231,6 @@ export class PreviewPlayer {
     if (this.frame !== null) cancelAnimationFrame(this.frame);
     this.frame = null;
     this.pendingLive = {};
-    if (this.topUpTimer !== null) clearInterval(this.topUpTimer);
-    this.topUpTimer = null;
-    this.lookahead = null;
-  }
-
-  private cut(voice: Voice): void {
-    voice.source.onended = null;
-    try {
-      voice.source.stop();
-    } catch {
-      // Never started: nothing sounds.
-    }
-    voice.gain.disconnect();
-  }
-
-  private cutAll(): void {
-    this.voices.forEach((voice) => this.cut(voice));
-    this.voices = [];
-    this.lookahead = null;
-    if (this.topUpTimer !== null) clearInterval(this.topUpTimer);
-    this.topUpTimer = null;
-  }
-
-  private fadeOutAll(seconds: number): void {
-    if (this.voices.length === 0) return;
-    const now = this.now();
-    const length = Math.max(0.02, seconds);
-    for (const voice of this.voices) {
-      const from = Math.max(MIN_GAIN, voice.gain.gain.value);
-      voice.gain.gain.cancelScheduledValues(now);
-      voice.gain.gain.setValueAtTime(from, now);
-      voice.gain.gain.exponentialRampToValueAtTime(MIN_GAIN, now + length);
-      voice.source.onended = null;
-      try {
-        voice.source.stop(now + length + 0.02);
-      } catch {
-        // Never started: nothing sounds.
-      }
-      setTimeout(() => voice.gain.disconnect(), Math.ceil((seconds + 0.04) * 1000));
-    }
-    this.voices = [];
+    this.engine.stopScheduling();
   }
 }

@@ -1,82 +1,81 @@
-// The main window's audio engine: one context for the page (recreated when closed), one master
-// gain that every voice goes through, and the harmonica samples decoded once.
-//
-// WebKitGTK keeps a context created before the first user gesture suspended and its resume()
-// never settles; so resume() is called from capture-phase gesture listeners and awaited only
-// against a short timeout.
-import { HARMONICA_HIGH, HARMONICA_LOW, noteName } from '../features/preview/pitch';
+// The one sample loader: every sample of an instrument fetched and decoded once on the page's
+// context. One instrument's set is kept at a time (the piano's alone decodes to 40 MB).
+import type { InstrumentId } from '../core/chromePrefs';
+import { type Instrument, instruments, samplePath } from '../core/instruments';
 
-let context: AudioContext | null = null;
-let master: GainNode | null = null;
-
-export function audioContext(): AudioContext {
-  if (!context || context.state === 'closed') {
-    context = new AudioContext();
-    master = context.createGain();
-    master.connect(context.destination);
-    decoded.clear();
-    allLoaded = null;
+/** A sample that could not be fetched or decoded. */
+export class SampleLoadError extends Error {
+  constructor(
+    readonly pitch: number,
+    readonly path: string,
+  ) {
+    super(`sample ${path} could not be loaded`);
   }
-  return context;
-}
 
-export function masterGain(): GainNode {
-  audioContext();
-  return master!;
-}
-
-const RESUME_WAIT_MS = 300;
-
-/** Resumes a suspended context, waiting at most a moment for it. */
-export function resumeBounded(ctx: AudioContext): Promise<void> {
-  if (ctx.state !== 'suspended') return Promise.resolve();
-  return Promise.race([
-    ctx.resume().catch(() => undefined),
-    new Promise<void>((resolve) => setTimeout(resolve, RESUME_WAIT_MS)),
-  ]);
-}
-
-/** Resumes the context on the first real gestures; the listeners stay for contexts made later. */
-export function unlockAudioOnGesture(target: Window = window): () => void {
-  const unlock = () => {
-    if (context && context.state === 'suspended') context.resume().catch(() => undefined);
-  };
-  target.addEventListener('pointerdown', unlock, true);
-  target.addEventListener('keydown', unlock, true);
-  return () => {
-    target.removeEventListener('pointerdown', unlock, true);
-    target.removeEventListener('keydown', unlock, true);
-  };
-}
-
-const decoded = new Map<string, AudioBuffer>();
-let allLoaded: Promise<void> | null = null;
-
-export const HARMONICA_NAMES = Array.from({ length: HARMONICA_HIGH - HARMONICA_LOW + 1 }, (_, i) => noteName(HARMONICA_LOW + i));
-
-async function loadSample(ctx: AudioContext, name: string): Promise<void> {
-  if (decoded.has(name)) return;
-  try {
-    const answer = await fetch(`/harmonica-notes/Harmonica_${name}.ogg`);
-    if (!answer.ok) throw new Error(String(answer.status));
-    decoded.set(name, await ctx.decodeAudioData(await answer.arrayBuffer()));
-  } catch {
-    throw new Error(`缺少采样 ${name}`);
+  get fileName(): string {
+    return this.path.slice(this.path.lastIndexOf('/') + 1);
   }
 }
 
-/** Loads every harmonica sample once (a failed load is tried again by the next call) and the
- * samples named. */
-export async function loadHarmonicaSamples(names: Iterable<string> = []): Promise<void> {
-  const ctx = audioContext();
-  if (!allLoaded) {
-    allLoaded = Promise.all(HARMONICA_NAMES.map((name) => loadSample(ctx, name))).then(() => undefined);
-    allLoaded.catch(() => (allLoaded = null));
-  }
-  await allLoaded;
-  for (const name of names) await loadSample(ctx, name);
-}
+export class SampleBank {
+  private instrument: Instrument = instruments.harmonica;
+  private buffers = new Map<number, AudioBuffer>();
+  private loading: Promise<void> | null = null;
 
-export function sampleBuffer(name: string): AudioBuffer | undefined {
-  return decoded.get(name);
+  constructor(private readonly context: () => BaseAudioContext) {}
+
+  /** Loads every sample of the instrument, in place of another instrument's. A sample that
+   * cannot be had fails the load with a `SampleLoadError`; the next call tries the missing ones
+   * again. */
+  load(id: InstrumentId): Promise<void> {
+    if (this.instrument.id !== id) {
+      this.instrument = instruments[id];
+      this.buffers = new Map();
+      this.loading = null;
+    }
+    this.loading ??= this.loadMissing(this.instrument).catch((reason: unknown) => {
+      this.loading = null;
+      throw reason;
+    });
+    return this.loading;
+  }
+
+  /** The decoded sample of a pitch of the loaded instrument. */
+  buffer(pitch: number): AudioBuffer | undefined {
+    return this.buffers.get(pitch);
+  }
+
+  /** Forgets every sample: they were decoded on a context that is gone. */
+  clear(): void {
+    this.buffers = new Map();
+    this.loading = null;
+  }
+
+  private async loadMissing(instrument: Instrument): Promise<void> {
+    // The context first: making it may clear the bank, which must happen before this load fills it.
+    const context = this.context();
+    const buffers = this.buffers;
+    const loads: Promise<void>[] = [];
+    for (let pitch = instrument.low; pitch <= instrument.high; pitch++) {
+      if (buffers.has(pitch)) continue;
+      const path = samplePath(instrument.id, pitch);
+      loads.push(
+        fetch(path)
+          .then((response) => {
+            if (!response.ok) throw new Error(String(response.status));
+            return response.arrayBuffer();
+          })
+          .then((data) => context.decodeAudioData(data))
+          .then(
+            (buffer) => void buffers.set(pitch, buffer),
+            () => {
+              throw new SampleLoadError(pitch, path);
+            },
+          ),
+      );
+    }
+    // Every load settles first, so the next call fetches only what is really missing.
+    const failed = (await Promise.allSettled(loads)).find((result) => result.status === 'rejected');
+    if (failed) throw failed.reason;
+  }
 }

@@ -1,11 +1,18 @@
 import { useEffect, useRef, type ReactNode } from 'react';
 
+// The fields a player types into; the cursor goes to the first of them when a dialog opens.
+const TEXT_FIELD = ['input', 'textarea']
+  .map((tag) => `${tag}:not([type=hidden]):not([type=file]):not([type=checkbox]):not([type=radio]):not([readonly]):not([disabled])`)
+  .join(', ');
+
 // A native modal dialog: top layer, the page behind it inert, Escape closes it. Every way of
-// closing it goes through onClose.
-export function Modal({ open, title, onClose, children, width = 'w-[26rem]', closeOnBackdrop = false }: {
+// closing it goes through onClose. With onSubmit its content is a form: Enter in a one-line
+// field presses its submit button (unless that is disabled).
+export function Modal({ open, title, onClose, onSubmit, children, width = 'w-[26rem]', closeOnBackdrop = false }: {
   open: boolean;
   title: string;
   onClose: () => void;
+  onSubmit?: () => void;
   children: ReactNode;
   width?: string;
   /** A press outside the dialog's box closes it too. */
@@ -17,8 +24,9 @@ export function Modal({ open, title, onClose, children, width = 'w-[26rem]', clo
     if (!dialog) return;
     if (open && !dialog.open) {
       dialog.showModal();
-      // The dialog itself takes the focus, so no button shows a focus ring before it is used.
-      dialog.focus();
+      // The first field takes the cursor; without one the dialog itself takes the focus, so no
+      // button shows a focus ring before it is used.
+      (dialog.querySelector<HTMLElement>(TEXT_FIELD) ?? dialog).focus();
     }
     if (!open && dialog.open) dialog.close();
   }, [open]);
@@ -42,7 +50,18 @@ export function Modal({ open, title, onClose, children, width = 'w-[26rem]', clo
       {open && (
         <>
           <h2 className="text-base font-semibold">{title}</h2>
-          {children}
+          {onSubmit ? (
+            <form
+              onSubmit={(event) => {
+                event.preventDefault();
+                onSubmit();
+              }}
+            >
+              {children}
+            </form>
+          ) : (
+            children
+          )}
         </>
       )}
     </dialog>

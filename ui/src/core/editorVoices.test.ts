@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 
-import { envelope, gapsAfter, keepsVoice, loopPoints, planVoices, voiceGain } from './editorVoices';
+import { envelope, gapsAfter, keepsVoice, planVoices, voiceGain } from './editorVoices';
 import { allNotes, leadLine } from './leadLine';
 import { note } from './testNotes';
+import { loopPoints } from './voice';
 
 describe('release', () => {
   it.each([
@@ -57,10 +58,11 @@ describe('planning voices', () => {
     // 120 bpm: 2 beats a second
     const segments = allNotes([note(1, 0, 1, 60), note(2, 1, 2, 62, 127), note(3, 4, 1, 64)]);
     const plan = planVoices(segments, 1.5, 10, 2);
-    expect(plan.map((v) => [v.segment.note.id, v.envelope.startSec, v.envelope.endSec])).toEqual([
-      ['n2', 10, 10 + 0.75 + 0.02],
-      ['n3', 11.25, 11.75 + 0.02],
+    expect(plan.map((v) => [v.segment.note.id, v.pitch, v.startSec, v.endSec])).toEqual([
+      ['n2', 62, 10, 10 + 0.75 + 0.02],
+      ['n3', 64, 11.25, 11.75 + 0.02],
     ]);
+    expect(plan[0].gain).toBe(1);
     expect(voiceGain(127)).toBe(1);
     expect(voiceGain(0)).toBeCloseTo(0.4);
   });

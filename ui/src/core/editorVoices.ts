@@ -1,21 +1,14 @@
 // The editor's voices as plain numbers: when each sound starts and stops on the audio clock, how
-// loud it is, how it lets go, and where a long note loops its sample. The player only turns
-// these into Web Audio nodes.
+// loud it is and how it lets go. The audio engine only turns these into Web Audio nodes.
 import type { SoundSegment } from './leadLine';
+import type { Voice } from './voice';
 
 /** A voice's timing in audio-clock seconds. */
-export interface VoiceEnvelope {
-  /** The sample starts here, at gain `gain`. */
-  startSec: number;
-  /** The gain holds until here, then ramps to 0.001 at `endSec`. */
-  releaseFromSec: number;
-  endSec: number;
-  ramp: 'exponential' | 'linear';
-}
+export type VoiceEnvelope = Pick<Voice, 'startSec' | 'releaseFromSec' | 'endSec' | 'ramp'>;
 
-export interface LoopPoints {
-  loopStartSec: number;
-  loopEndSec: number;
+/** A voice playing one segment of the score. */
+export interface EditorVoice extends Voice {
+  readonly segment: SoundSegment;
 }
 
 export const LAST_NOTE_GAP_SEC = 0.12;
@@ -54,15 +47,6 @@ export function envelope(startSec: number, endSec: number, gapSec: number): Voic
   return { startSec, releaseFromSec, endSec: stopSec, ramp: 'exponential' };
 }
 
-/** Where a sample loops under a note longer than it: only for samples over 0.3 s and notes
- * longer than the sample by 0.02 s, looping at most the last 0.4 s; null when not looped. */
-export function loopPoints(sampleSec: number, noteSec: number): LoopPoints | null {
-  if (!(sampleSec > 0.3 && noteSec > sampleSec + 0.02)) return null;
-  const loopEndSec = Math.max(0.08, sampleSec - 0.015);
-  const loopStartSec = Math.max(0.05, loopEndSec - Math.min(0.4, 0.25 * loopEndSec));
-  return loopEndSec - loopStartSec > 0.05 ? { loopStartSec, loopEndSec } : null;
-}
-
 /** Where playback of the score from beat `fromBeat` puts each segment, with audio time `atSec`
  * for `fromBeat` and `beatsPerSec` the transport speed. Segments already over are left out, a
  * segment under way starts at once with what is left of it. Every envelope lasts at least
@@ -72,17 +56,23 @@ export function planVoices(
   fromBeat: number,
   atSec: number,
   beatsPerSec: number,
-): { segment: SoundSegment; envelope: VoiceEnvelope }[] {
+): EditorVoice[] {
   const gaps = gapsAfter(segments);
-  const voices: { segment: SoundSegment; envelope: VoiceEnvelope }[] = [];
+  const voices: EditorVoice[] = [];
   segments.forEach((segment, i) => {
     if (segment.end <= fromBeat) return;
     const startSec = atSec + (Math.max(segment.t, fromBeat) - fromBeat) / beatsPerSec;
     const endSec = atSec + (segment.end - fromBeat) / beatsPerSec;
     const gap = gaps[i];
-    voices.push({ segment, envelope: envelope(startSec, endSec, gap === null ? LAST_NOTE_GAP_SEC : gap / beatsPerSec) });
+    const shape = envelope(startSec, endSec, gap === null ? LAST_NOTE_GAP_SEC : gap / beatsPerSec);
+    voices.push({ segment, pitch: segment.note.pitch, gain: voiceGain(segment.note.velocity), loops: true, ...shape });
   });
   return voices;
+}
+
+/** Whether two segments are the same stretch of the same note. */
+export function isSameSegment(a: SoundSegment, b: SoundSegment): boolean {
+  return a.note === b.note && a.t === b.t && a.end === b.end;
 }
 
 /** Whether rescheduling at `nowSec` from beat `positionBeat` lets a voice sound on (with its

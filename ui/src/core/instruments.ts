@@ -1,5 +1,6 @@
 // The editor's two instruments: the pitches they may write and sound, and their sample files.
 import type { InstrumentId } from './chromePrefs';
+import { noteName } from './noteNames';
 
 export interface Instrument {
   readonly id: InstrumentId;
@@ -13,19 +14,6 @@ export const instruments: Record<InstrumentId, Instrument> = {
   piano: { id: 'piano', label: '钢琴', low: 21, high: 108 },
 };
 
-/** The pitch names of the harmonica samples and the game, sharps written "s". */
-export const SHARP_NAMES = ['C', 'Cs', 'D', 'Ds', 'E', 'F', 'Fs', 'G', 'Gs', 'A', 'As', 'B'];
-const FLAT_NAMES = ['C', 'Db', 'D', 'Eb', 'E', 'F', 'Gb', 'G', 'Ab', 'A', 'Bb', 'B'];
-
-function octave(pitch: number): number {
-  return Math.floor(pitch / 12) - 1;
-}
-
-/** "C4" for 60, "Cs7" for 97. */
-export function noteName(pitch: number): string {
-  return `${SHARP_NAMES[((pitch % 12) + 12) % 12]}${octave(pitch)}`;
-}
-
 export function inRange(instrument: Instrument, pitch: number): boolean {
   return pitch >= instrument.low && pitch <= instrument.high;
 }
@@ -33,7 +21,7 @@ export function inRange(instrument: Instrument, pitch: number): boolean {
 /** The page path of the sample of a pitch in the instrument's range. */
 export function samplePath(instrument: InstrumentId, pitch: number): string {
   if (instrument === 'harmonica') return `/harmonica-notes/Harmonica_${noteName(pitch)}.ogg`;
-  return `/piano-notes/${FLAT_NAMES[pitch % 12]}${octave(pitch)}.mp3`;
+  return `/piano-notes/${noteName(pitch, 'flat')}.mp3`;
 }
 
 /** Every sample path of the instrument, low to high. */

@@ -1,16 +1,11 @@
 // The key column left of the roll: which keys are black, what each key is labelled, and which
 // pitch a press plays.
 import type { NoteNameStyle } from './chromePrefs';
-import { BLACK_KEY_PX, pitchAtY, rowAtY, type Viewport } from './viewport';
+import { isBlackKey, noteName, scaleName } from './noteNames';
+import { pitchAtY, type RollView, rowAtY } from './rollGeometry';
+import { BLACK_KEY_PX } from './viewport';
 
-const BLACK_CLASSES = new Set([1, 3, 6, 8, 10]);
-const DEGREES = ['1', '', '2', '', '3', '4', '', '5', '', '6', '', '7'];
-const SYLLABLES = ['Do', '', 'Re', '', 'Mi', 'Fa', '', 'Sol', '', 'La', '', 'Si'];
 const MIN_LABEL_ROW_PX = 14;
-
-export function isBlackKey(pitch: number): boolean {
-  return BLACK_CLASSES.has(((pitch % 12) + 12) % 12);
-}
 
 export interface KeyLabels {
   left?: string;
@@ -22,16 +17,15 @@ export interface KeyLabels {
  * degree or syllable at the right. */
 export function keyLabels(pitch: number, rowPx: number, noteNames: boolean, style: NoteNameStyle): KeyLabels {
   if (isBlackKey(pitch) || rowPx < MIN_LABEL_ROW_PX) return {};
-  const pitchClass = pitch % 12;
-  const cName = pitchClass === 0 ? `C${Math.floor(pitch / 12) - 1}` : undefined;
+  const cName = pitch % 12 === 0 ? noteName(pitch) : undefined;
   if (!noteNames) return cName ? { right: cName } : {};
-  const name = (style === 'degree' ? DEGREES : SYLLABLES)[pitchClass];
+  const name = scaleName(pitch, style);
   return cName ? { left: cName, right: name } : { right: name };
 }
 
 /** The pitch a press on the key column plays: a black key's right part belongs to the white key
  * above or below it, by the half of the row that is hit. */
-export function keyAt(view: Viewport, xPx: number, yPx: number): number {
+export function keyAt(view: RollView, xPx: number, yPx: number): number {
   const pitch = rowAtY(view, yPx);
   if (!isBlackKey(pitch) || xPx < BLACK_KEY_PX) return pitch;
   return pitchAtY(view, yPx) - pitch > 0.5 ? pitch + 1 : pitch - 1;

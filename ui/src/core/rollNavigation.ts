@@ -1,7 +1,8 @@
 // How the player moves around the roll: the wheel with its modifiers, the middle-button pan and
 // the overview strip. Each answer is a new view; the roll only feeds in the events.
 import { wheelPixels } from './bpmField';
-import { type Viewport, scrolled, zoomRows, zoomTime } from './viewport';
+import type { RollView } from './rollGeometry';
+import { scrolled, zoomRows, zoomTime } from './viewport';
 
 export interface RollWheel {
   deltaX: number;
@@ -22,7 +23,7 @@ export interface RollWheel {
 /** Ctrl zooms time around the pointer, Alt or the key column zooms rows around it, Shift
  * scrolls sideways, anything else scrolls up and down (and sideways with a sideways wheel).
  * A zoom moves one step per event whatever its size; scrolling follows the wheel's distance. */
-export function wheelView(view: Viewport, wheel: RollWheel): Viewport {
+export function wheelView(view: RollView, wheel: RollWheel): RollView {
   const dx = wheelPixels(wheel.deltaX, wheel.deltaMode);
   const dy = wheelPixels(wheel.deltaY, wheel.deltaMode);
   const steps = -Math.sign(dy || dx);
@@ -33,13 +34,13 @@ export function wheelView(view: Viewport, wheel: RollWheel): Viewport {
 }
 
 /** The middle-button drag: the roll moves with the pointer. */
-export function pannedView(view: Viewport, dxPx: number, dyPx: number): Viewport {
+export function pannedView(view: RollView, dxPx: number, dyPx: number): RollView {
   return scrolled(view, -dxPx, -dyPx);
 }
 
 /** The overview strip spans the whole score across the roll's width: a press centres the view
  * on the beat under it. */
-export function overviewView(view: Viewport, xPx: number, lengthBeats: number): Viewport {
+export function overviewView(view: RollView, xPx: number, lengthBeats: number): RollView {
   const beat = (Math.max(0, xPx) / view.widthPx) * lengthBeats;
-  return { ...view, leftBeat: Math.max(0, beat - view.widthPx / view.pxPerBeat / 2) };
+  return { ...view, leftTime: Math.max(0, beat - view.widthPx / view.pxPerTime / 2) };
 }

@@ -1,7 +1,7 @@
 // Small builders for the core's tests.
 import { type EditorNote, normaliseNote, type NoteId } from './note';
 import { emptyScore, type EditorScore, withNotes } from './score';
-import type { Viewport } from './viewport';
+import type { RollView } from './rollGeometry';
 
 /** A note "n<name>" from [t, dur, pitch, velocity?]. */
 export function note(name: string | number, t: number, dur: number, pitch: number, velocity = 100): EditorNote {
@@ -23,10 +23,10 @@ export function rows(score: EditorScore): [string, number, number, number][] {
 }
 
 /** A roll 800 × 360 px from beat 4, 40 px a beat, rows of 18 px with pitch 80 at the top. */
-export const testView: Viewport = {
-  leftBeat: 4,
+export const testView: RollView = {
+  leftTime: 4,
   topPitch: 80,
-  pxPerBeat: 40,
+  pxPerTime: 40,
   rowPx: 18,
   widthPx: 800,
   heightPx: 360,

@@ -1,21 +1,18 @@
 import { describe, expect, it } from 'vitest';
 
 import { instruments } from './instruments';
-import { isBlackKey, keyAt, keyLabels } from './keyColumn';
+import { keyAt, keyLabels } from './keyColumn';
+import { isBlackKey } from './noteNames';
+import { gridLineBeats, pitchAtY, rowAtY, timeAtX, xOfTime } from './rollGeometry';
 import { note, testView as view } from './testNotes';
 import {
   BLACK_KEY_PX,
-  beatAtX,
   edgeScrollPx,
-  gridLineBeats,
   noteOpacity,
-  pitchAtY,
   pitchWindow,
-  rowAtY,
   PX_PER_BEAT,
   refit,
   scrolled,
-  xOfBeat,
   zoomRows,
   zoomTime,
   zoomToPitches,
@@ -43,8 +40,8 @@ describe('pitch window', () => {
 
 describe('conversions and zoom', () => {
   it('converts between pixels, beats and pitches', () => {
-    expect(beatAtX(view, 60)).toBe(5.5);
-    expect(xOfBeat(view, 5.5)).toBe(60);
+    expect(timeAtX(view, 60)).toBe(5.5);
+    expect(xOfTime(view, 5.5)).toBe(60);
     expect(pitchAtY(view, 9)).toBe(79.5);
     expect([rowAtY(view, 0), rowAtY(view, 17.9), rowAtY(view, 18)]).toEqual([79, 79, 78]);
   });
@@ -55,15 +52,15 @@ describe('conversions and zoom', () => {
     ['in at the left edge', 2, 0],
   ])('zooms time %s around the pointer', (_, steps, xPx) => {
     const zoomed = zoomTime(view, steps, xPx);
-    expect(zoomed.pxPerBeat).toBeCloseTo(40 * 1.15 ** steps);
-    expect(beatAtX(zoomed, xPx)).toBeCloseTo(beatAtX(view, xPx));
+    expect(zoomed.pxPerTime).toBeCloseTo(40 * 1.15 ** steps);
+    expect(timeAtX(zoomed, xPx)).toBeCloseTo(timeAtX(view, xPx));
   });
 
   it.each([
     [100, PX_PER_BEAT.max],
     [-100, PX_PER_BEAT.min],
   ])('bounds the time zoom (%d steps)', (steps, px) => {
-    expect(zoomTime(view, steps, 100).pxPerBeat).toBe(px);
+    expect(zoomTime(view, steps, 100).pxPerTime).toBe(px);
   });
 
   it('zooms rows around the pointer and to a span of pitches', () => {
@@ -77,7 +74,7 @@ describe('conversions and zoom', () => {
   });
 
   it('never scrolls before the start or out of the window', () => {
-    expect(scrolled(view, -1000, 0).leftBeat).toBe(0);
+    expect(scrolled(view, -1000, 0).leftTime).toBe(0);
     expect(scrolled(view, 0, -10000).topPitch).toBe(100);
     expect(scrolled(view, 0, 10000).topPitch).toBe(48 + 20);
   });

@@ -1,38 +1,16 @@
-// The roll's geometry: scales, the pitch window, pixel ↔ beat/pitch conversions, zoom around
-// the pointer and the grid spacing. Rows are continuous pitch values: row p spans p..p+1, higher
-// pitches drawn higher up.
+// The editor's roll: its sizes and scales, the pitch window, scrolling and zoom around the
+// pointer, over the roll geometry the score view shares. Time is in beats.
 import type { Instrument } from './instruments';
 import type { EditorNote } from './note';
-import { BEATS_PER_BAR } from './snap';
+import { type PitchWindow, pitchAtY, type RollLayout, type RollView, timeAtX } from './rollGeometry';
 
-export const KEY_COLUMN_PX = 58;
-export const BLACK_KEY_PX = Math.round(KEY_COLUMN_PX * 0.62);
-export const OVERVIEW_PX = 26;
-export const RULER_PX = 20;
+export const EDITOR_LAYOUT: RollLayout = { keyColumnPx: 58, overviewPx: 26, rulerPx: 20 };
+export const BLACK_KEY_PX = Math.round(EDITOR_LAYOUT.keyColumnPx * 0.62);
 export const PX_PER_BEAT = { initial: 40, min: 16, max: 420 } as const;
 export const ROW_PX = { initial: 18, min: 4, max: 160 } as const;
 export const TIME_ZOOM_STEP = 1.15;
 export const ROW_ZOOM_STEP = 1.08;
 const EDGE_ZONE_PX = 36;
-
-export interface PitchWindow {
-  /** Lowest and highest pitch shown, inclusive. */
-  readonly low: number;
-  readonly high: number;
-}
-
-export interface Viewport {
-  /** Beat at the roll's left edge. */
-  readonly leftBeat: number;
-  /** Pitch value at the roll's top edge (the top of row `high` is high + 1). */
-  readonly topPitch: number;
-  readonly pxPerBeat: number;
-  readonly rowPx: number;
-  /** Size of the roll (without key column, overview and ruler). */
-  readonly widthPx: number;
-  readonly heightPx: number;
-  readonly window: PitchWindow;
-}
 
 function clamp(value: number, low: number, high: number): number {
   return Math.min(high, Math.max(low, value));
@@ -62,54 +40,31 @@ function clampTop(topPitch: number, window: PitchWindow, rowPx: number, heightPx
 }
 
 /** The view with a new pitch window, keeping the visible rows where they are. */
-export function refit(view: Viewport, window: PitchWindow): Viewport {
+export function refit(view: RollView, window: PitchWindow): RollView {
   return { ...view, window, topPitch: clampTop(view.topPitch, window, view.rowPx, view.heightPx) };
 }
 
-export function scrolled(view: Viewport, dxPx: number, dyPx: number): Viewport {
+export function scrolled(view: RollView, dxPx: number, dyPx: number): RollView {
   return {
     ...view,
-    leftBeat: Math.max(0, view.leftBeat + dxPx / view.pxPerBeat),
+    leftTime: Math.max(0, view.leftTime + dxPx / view.pxPerTime),
     topPitch: clampTop(view.topPitch - dyPx / view.rowPx, view.window, view.rowPx, view.heightPx),
   };
 }
 
-export function beatAtX(view: Viewport, xPx: number): number {
-  return view.leftBeat + xPx / view.pxPerBeat;
-}
-
-export function xOfBeat(view: Viewport, beat: number): number {
-  return (beat - view.leftBeat) * view.pxPerBeat;
-}
-
-/** Continuous pitch value at a height of the roll. */
-export function pitchAtY(view: Viewport, yPx: number): number {
-  return view.topPitch - yPx / view.rowPx;
-}
-
-/** The pitch of the row at a height of the roll: a row's top edge belongs to it. */
-export function rowAtY(view: Viewport, yPx: number): number {
-  return Math.ceil(pitchAtY(view, yPx)) - 1;
-}
-
-/** Top of the row of a pitch. */
-export function yOfPitch(view: Viewport, pitch: number): number {
-  return (view.topPitch - (pitch + 1)) * view.rowPx;
-}
-
 /** Horizontal zoom by `steps` wheel steps (positive zooms in) keeping the beat under `xPx`. */
-export function zoomTime(view: Viewport, steps: number, xPx: number): Viewport {
-  const pxPerBeat = clamp(view.pxPerBeat * TIME_ZOOM_STEP ** steps, PX_PER_BEAT.min, PX_PER_BEAT.max);
-  const anchor = beatAtX(view, xPx);
-  return { ...view, pxPerBeat, leftBeat: Math.max(0, anchor - xPx / pxPerBeat) };
+export function zoomTime(view: RollView, steps: number, xPx: number): RollView {
+  const pxPerTime = clamp(view.pxPerTime * TIME_ZOOM_STEP ** steps, PX_PER_BEAT.min, PX_PER_BEAT.max);
+  const anchor = timeAtX(view, xPx);
+  return { ...view, pxPerTime, leftTime: Math.max(0, anchor - xPx / pxPerTime) };
 }
 
 /** Row zoom by `steps` wheel steps keeping the pitch under `yPx`. */
-export function zoomRows(view: Viewport, steps: number, yPx: number): Viewport {
+export function zoomRows(view: RollView, steps: number, yPx: number): RollView {
   return withRowPx(view, view.rowPx * ROW_ZOOM_STEP ** steps, pitchAtY(view, yPx), yPx);
 }
 
-function withRowPx(view: Viewport, rowPx: number, anchorPitch: number, yPx: number): Viewport {
+function withRowPx(view: RollView, rowPx: number, anchorPitch: number, yPx: number): RollView {
   const clampedRow = clamp(rowPx, ROW_PX.min, ROW_PX.max);
   const topPitch = clampTop(anchorPitch + yPx / clampedRow, view.window, clampedRow, view.heightPx);
   return { ...view, rowPx: clampedRow, topPitch };
@@ -117,17 +72,9 @@ function withRowPx(view: Viewport, rowPx: number, anchorPitch: number, yPx: numb
 
 /** Rows zoomed so the span of pitches `a`..`b` fills the roll; a span of one pitch shows the
  * whole pitch window again. */
-export function zoomToPitches(view: Viewport, a: number, b: number): Viewport {
+export function zoomToPitches(view: RollView, a: number, b: number): RollView {
   const [low, high] = a === b ? [view.window.low, view.window.high] : [Math.min(a, b), Math.max(a, b)];
   return withRowPx(view, view.heightPx / (high - low + 1), high + 1, 0);
-}
-
-/** Spacing of the grid lines in beats: quarter beats when a beat is at least 36 px wide, beats
- * when at least 14 px, else bars. */
-export function gridLineBeats(pxPerBeat: number): number {
-  if (pxPerBeat >= 36) return 0.25;
-  if (pxPerBeat >= 14) return 1;
-  return BEATS_PER_BAR;
 }
 
 /** Pixels to scroll this frame while dragging near the roll's top (negative) or bottom edge:
@@ -147,5 +94,3 @@ export function noteOpacity(velocity: number): number {
 export function overviewOpacity(isSelected: boolean): number {
   return isSelected ? 0.95 : 0.55;
 }
-
-export const COVERED_OPACITY_FACTOR = 0.38;

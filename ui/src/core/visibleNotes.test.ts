@@ -2,10 +2,10 @@ import { describe, expect, it } from 'vitest';
 
 import { type EditorNote, noteEnd, sortNotes } from './note';
 import { note } from './testNotes';
-import type { Viewport } from './viewport';
+import type { RollView } from './rollGeometry';
 import { hitNote, isInside, longestNote, notesAlong, notesInBox, notesInWindow, stretchHandle, visibleNotes } from './visibleNotes';
 
-const view: Viewport = { leftBeat: 0, topPitch: 80, pxPerBeat: 40, rowPx: 18, widthPx: 800, heightPx: 360, window: { low: 48, high: 99 } };
+const view: RollView = { leftTime: 0, topPitch: 80, pxPerTime: 40, rowPx: 18, widthPx: 800, heightPx: 360, window: { low: 48, high: 99 } };
 
 /** A reproducible pseudo-random score. */
 function randomNotes(count: number): EditorNote[] {

@@ -1,7 +1,7 @@
 // Which notes the roll shows and which one the pointer is on. Only the notes of the visible
 // window are drawn and hit-tested: a long score has far more than a frame can draw.
 import { type EditorNote, firstStartingAtOrAfter, noteEnd, type NoteId } from './note';
-import { beatAtX, pitchAtY, rowAtY, type Viewport, xOfBeat, yOfPitch } from './viewport';
+import { pitchAtY, type RollView, rowAtY, timeAtX, xOfTime, yOfPitch } from './rollGeometry';
 
 const RESIZE_EDGE_PX = 8;
 const RESIZE_MIN_WIDTH_PX = 14;
@@ -35,12 +35,12 @@ export function notesInWindow(
 }
 
 /** The notes the roll shows in this view. */
-export function visibleNotes(notes: readonly EditorNote[], longest: number, view: Viewport): EditorNote[] {
+export function visibleNotes(notes: readonly EditorNote[], longest: number, view: RollView): EditorNote[] {
   return notesInWindow(
     notes,
     longest,
-    view.leftBeat,
-    beatAtX(view, view.widthPx),
+    view.leftTime,
+    timeAtX(view, view.widthPx),
     Math.floor(pitchAtY(view, view.heightPx)),
     rowAtY(view, 0),
   );
@@ -53,14 +53,14 @@ export interface NoteHit {
 }
 
 /** The note under a point of the roll, the one drawn last (on top) when several are. */
-export function hitNote(visible: readonly EditorNote[], view: Viewport, xPx: number, yPx: number): NoteHit | null {
-  const beat = beatAtX(view, xPx);
+export function hitNote(visible: readonly EditorNote[], view: RollView, xPx: number, yPx: number): NoteHit | null {
+  const beat = timeAtX(view, xPx);
   const pitch = rowAtY(view, yPx);
   for (let i = visible.length - 1; i >= 0; i--) {
     const note = visible[i];
     if (note.pitch !== pitch || beat < note.t || beat >= noteEnd(note)) continue;
-    const right = xOfBeat(view, noteEnd(note));
-    const widthPx = note.dur * view.pxPerBeat;
+    const right = xOfTime(view, noteEnd(note));
+    const widthPx = note.dur * view.pxPerTime;
     return { note, isResize: widthPx > RESIZE_MIN_WIDTH_PX && right - xPx <= RESIZE_EDGE_PX };
   }
   return null;
@@ -70,7 +70,7 @@ const SWEEP_STEP_PX = 2;
 
 /** Ids of the notes the pointer passed over between two points: a fast stroke reports points far
  * apart, and every note on the way between them counts. */
-export function notesAlong(visible: readonly EditorNote[], view: Viewport, x0: number, y0: number, x1: number, y1: number): Set<NoteId> {
+export function notesAlong(visible: readonly EditorNote[], view: RollView, x0: number, y0: number, x1: number, y1: number): Set<NoteId> {
   const found = new Set<NoteId>();
   const steps = Math.max(1, Math.ceil(Math.hypot(x1 - x0, y1 - y0) / SWEEP_STEP_PX));
   for (let i = 0; i <= steps; i++) {
@@ -105,7 +105,7 @@ export interface RectPx {
 
 /** The stretch handle of a selection of two or more notes: 18 × 26 px, 6 px right of the
  * selection's box, level with its middle. */
-export function stretchHandle(selected: readonly EditorNote[], view: Viewport): RectPx | null {
+export function stretchHandle(selected: readonly EditorNote[], view: RollView): RectPx | null {
   if (selected.length < 2) return null;
   let end = 0;
   let low = 127;
@@ -118,7 +118,7 @@ export function stretchHandle(selected: readonly EditorNote[], view: Viewport): 
   const top = yOfPitch(view, high);
   const bottom = yOfPitch(view, low) + view.rowPx;
   return {
-    x: xOfBeat(view, end) + HANDLE_GAP_PX,
+    x: xOfTime(view, end) + HANDLE_GAP_PX,
     y: (top + bottom) / 2 - HANDLE_HEIGHT_PX / 2,
     width: HANDLE_WIDTH_PX,
     height: HANDLE_HEIGHT_PX,

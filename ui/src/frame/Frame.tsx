@@ -58,6 +58,7 @@ export function Frame() {
   return (
     <UpdateProvider>
       <div
+        data-rounded-frame={fullScreen ? undefined : ''}
         className={`flex h-full flex-col overflow-hidden border-line bg-canvas text-ink ${fullScreen ? '' : 'rounded-[1.5rem] border'}`}
       >
         <TitleBar pinOffered={developer} />

@@ -14,6 +14,11 @@ import { settings } from '../site/config';
 import { openWebAddress } from '../system';
 import { useUpdate } from '../update/UpdateContext';
 
+// The sign-in form shows the same code, so the player can tell the login in the browser is theirs.
+function loginHint(code: string | undefined): string {
+  return code ? `请在浏览器中核对登录码 ${code} 后授权，点击可重新登录` : '请在浏览器中完成授权，点击可重新登录';
+}
+
 function AccountCard() {
   const account = useAccount();
   const { status, user } = account.state;
@@ -41,7 +46,7 @@ function AccountCard() {
       </span>
       <span>
         <span className="block text-base font-semibold">{loggingIn ? '正在登录…' : '未登录'}</span>
-        <span className="mt-0.5 block text-sm text-muted">{loggingIn ? '请在浏览器中完成授权，点击可重新登录' : '点击使用Korrin账号登录'}</span>
+        <span className="mt-0.5 block text-sm text-muted">{loggingIn ? loginHint(account.state.loginCode) : '点击使用Korrin账号登录'}</span>
       </span>
     </button>
   );

@@ -47,12 +47,13 @@ export function AccountButton() {
   }
 
   const loggingIn = status === 'loggingIn';
-  const label = loggingIn ? '正在登录，点击重新登录' : '登录';
+  const code = loggingIn ? account.state.loginCode : undefined;
+  const label = loggingIn ? `正在登录${code ? `，登录码 ${code}` : ''}，点击重新登录` : '登录';
   return (
     <button type="button" aria-label={label} title={label} onClick={() => loginWithAlert(account)} className="flex w-14 flex-col items-center gap-1 rounded-xl py-2 text-[11px] text-muted hover:bg-sunken hover:text-ink">
       {loggingIn ? <LoaderCircle size={19} className="animate-spin text-accent" aria-hidden /> : <LogIn size={19} aria-hidden />}
-      <span className="leading-none" aria-hidden>
-        登录
+      <span className={code ? 'font-mono leading-none tracking-wider text-ink' : 'leading-none'} aria-hidden>
+        {code ?? '登录'}
       </span>
     </button>
   );

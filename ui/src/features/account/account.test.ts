@@ -38,7 +38,7 @@ function fakeDesk(answers: Record<string, (path: string) => DeskAnswer | Promise
 
 const json = (body: unknown, status = 200): DeskAnswer => ({ status, ok: status >= 200 && status < 300, json: body });
 const started = (state = 's1') => () =>
-  json({ success: true, authorizeUrl: 'http://desk/authorize', shortUrl: ' http://desk/s ', state });
+  json({ success: true, authorizeUrl: 'http://desk/authorize', shortUrl: ' http://desk/s ', state, loginCode: 'K7QM' });
 const pending = () => json({ status: 'pending' });
 
 beforeEach(() => vi.useFakeTimers());
@@ -54,9 +54,11 @@ describe('login', () => {
     const account = createAccount(desk.port);
     const login = account.login();
     expect(account.store.get().status).toBe('loggingIn');
-    await vi.advanceTimersByTimeAsync(2000);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(account.store.get().loginCode).toBe('K7QM');
+    await vi.advanceTimersByTimeAsync(1000);
     await login;
-    expect(account.store.get()).toEqual({ status: 'signedIn', user: USER, fallbackUrl: null });
+    expect(account.store.get()).toEqual({ status: 'signedIn', user: USER, fallbackUrl: null, loginCode: undefined });
     expect(desk.token()).toBe('eyJdesk');
     expect(desk.calls).toEqual(['/api/oauth/start', ...Array(3).fill('/api/oauth/status?state=s1')]);
     expect(desk.port.fetchSiteToken).toHaveBeenCalledOnce();

@@ -17,6 +17,8 @@ export interface AccountState {
   user: DeskUser | null;
   // The login link to show when the browser could not be opened.
   fallbackUrl: string | null;
+  // While a login waits: the code the sign-in form shows too, so the player can tell it is theirs.
+  loginCode?: string;
 }
 
 export interface DeskAnswer {
@@ -78,7 +80,7 @@ export function createAccount(port: AccountPort): Account {
   let running: AbortController | null = null;
 
   const patch = (next: Partial<AccountState>) => store.set((state) => ({ ...state, ...next }));
-  const settle = () => patch({ status: store.get().user ? 'signedIn' : 'signedOut' });
+  const settle = () => patch({ status: store.get().user ? 'signedIn' : 'signedOut', loginCode: undefined });
   const fetchSiteTokenQuietly = () => void port.fetchSiteToken().catch(() => undefined);
 
   async function restore(): Promise<void> {
@@ -153,6 +155,7 @@ export function createAccount(port: AccountPort): Account {
       const authorizeUrl = text(json.authorizeUrl);
       const state = text(json.state);
       if (json.success !== true || !authorizeUrl || !state) throw new Error(text(json.message) || '无法开始登录');
+      patch({ loginCode: text(json.loginCode) || undefined });
       try {
         await port.openExternal(authorizeUrl);
       } catch (error) {

@@ -3,7 +3,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { invoke, listen, windowOp } from '../../bridge';
 import { useStore } from '../../lib/store';
 import { readKey } from '../../lib/storage';
-import { readStoredStatus, listenStatus } from '../performance/status';
+import { askLastStatus, hearStatus } from '../performance/status';
 import { isSkin, type Skin } from './bubbleOps';
 import { createStatusView, statusText } from './statusView';
 
@@ -60,13 +60,15 @@ function useDrag(id: string): { dragging: boolean; start: (event: React.MouseEve
 }
 
 function HarmonicaStatus() {
-  const view = useMemo(() => createStatusView(readStoredStatus(), () => void invoke('close_bubble_window', { id: 'harmonica' }).catch(() => undefined)), []);
+  const view = useMemo(() => createStatusView(() => void invoke('close_bubble_window', { id: 'harmonica' }).catch(() => undefined)), []);
   useEffect(() => {
     const stops = [
-      listenStatus(view.onStatus),
+      hearStatus(view.onStatus),
       listen<{ speed?: unknown } | null>('harmonica-speed', ({ payload }) => view.onSpeed(payload?.speed)),
       listen<unknown>('harmonica-shortcuts', ({ payload }) => view.onShortcuts(payload)),
     ];
+    // Asked once the events are heard, so no status falls between the answer and the first event.
+    askLastStatus().then(view.onAnswer, () => view.onAnswer(null));
     return () => {
       stops.forEach((stop) => stop());
       view.dispose();
@@ -78,9 +80,9 @@ function HarmonicaStatus() {
   return (
     <div className="relative h-full w-full text-center">
       <span
-        data-status={status.phase}
+        data-status={status?.phase}
         style={{ ...fade, opacity: speed ? 0 : 1 }}
-        className={`absolute inset-0 flex items-center justify-center px-3 font-semibold tabular-nums transition-opacity ${status.phase === 'error' ? 'text-xs leading-snug' : 'text-[15px]'}`}
+        className={`absolute inset-0 flex items-center justify-center px-3 font-semibold tabular-nums transition-opacity ${status?.phase === 'error' ? 'text-xs leading-snug' : 'text-[15px]'}`}
       >
         {text}
       </span>

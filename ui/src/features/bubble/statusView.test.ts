@@ -37,8 +37,24 @@ describe('status text', () => {
 });
 
 describe('the status view', () => {
+  it('starts with the answer of the native side unless an event came first', () => {
+    const answered = createStatusView(vi.fn());
+    expect(statusText(answered.store.get().status, 'F8')).toBe('');
+    answered.onAnswer(status('waiting', { play_key: 'F5' }));
+    expect(statusText(answered.store.get().status, answered.store.get().labels.play)).toBe('按 F5 开始播放');
+
+    const heardFirst = createStatusView(vi.fn());
+    heardFirst.onStatus(status('playing', { elapsed_ms: 3000, duration_ms: 4000 }));
+    heardFirst.onAnswer(status('waiting'));
+    expect(heardFirst.store.get().status?.phase).toBe('playing');
+
+    const nothingSent = createStatusView(vi.fn());
+    nothingSent.onAnswer(null);
+    expect(statusText(nothingSent.store.get().status, 'F8')).toBe('正在加载曲谱');
+  });
+
   it('takes key labels from statuses and from a shortcut set with a play label', () => {
-    const view = createStatusView(null, vi.fn());
+    const view = createStatusView(vi.fn());
     expect(view.store.get().labels).toEqual({ play: 'F8', slower: 'F6', faster: 'F7' });
     view.onStatus(status('waiting', { play_key: 'F1', slower_key: 'F2', faster_key: 'F3' }));
     view.onShortcuts({ play: { label: '' }, slower: { label: 'Q' } });
@@ -48,7 +64,8 @@ describe('the status view', () => {
   });
 
   it('shows the speed for 1800 ms after the latest change and drops it when the performance ends', () => {
-    const view = createStatusView(status('playing'), vi.fn());
+    const view = createStatusView(vi.fn());
+    view.onAnswer(status('playing'));
     view.onSpeed(1.25);
     expect(view.store.get().speed).toEqual({ slower: 'F6', speed: '1.25×', faster: 'F7' });
     vi.advanceTimersByTime(1000);
@@ -64,10 +81,13 @@ describe('the status view', () => {
     expect(view.store.get().speed).toBeNull();
   });
 
-  it('closes 2200 ms after an end heard while open, unless a new performance starts', () => {
+  it('closes 2200 ms after the performance ended, unless a new performance starts', () => {
     const close = vi.fn();
-    const view = createStatusView(status('done'), close);
-    vi.advanceTimersByTime(10_000);
+    const view = createStatusView(close);
+    view.onAnswer(status('done'));
+    vi.advanceTimersByTime(2000);
+    view.onStatus(status('fetching'));
+    vi.advanceTimersByTime(5000);
     expect(close).not.toHaveBeenCalled();
 
     view.onStatus(status('done'));

@@ -1,5 +1,7 @@
 // What the performance bubble shows: the status text by phase, the speed for 1800 ms after a
-// speed change, and closing itself 2200 ms after a performance ended while it was open.
+// speed change, and closing itself 2200 ms after the performance ended. The bubble is drawn
+// after the start has sent its first statuses, so it begins with the status the native side
+// answers, unless an event has come first.
 import { formatLength } from '../../lib/duration';
 import { createStore, type Store } from '../../lib/store';
 import { LOADING_STATUS, type PerformanceStatus } from '../performance/status';
@@ -14,14 +16,16 @@ export interface KeyLabels {
 }
 
 export interface StatusView {
-  status: PerformanceStatus;
+  /** Null until the answer or the first event: the bubble shows no text of its own meanwhile. */
+  status: PerformanceStatus | null;
   labels: KeyLabels;
   speed: { slower: string; speed: string; faster: string } | null;
 }
 
 const blank = (text: string) => text.trim() === '';
 
-export function statusText(status: PerformanceStatus, playLabel: string): string {
+export function statusText(status: PerformanceStatus | null, playLabel: string): string {
+  if (!status) return '';
   const { elapsed_ms: elapsed, duration_ms: duration, message } = status;
   const position = elapsed !== undefined && duration !== undefined ? `${formatLength(elapsed)} / ${formatLength(duration)}` : null;
   switch (status.phase) {
@@ -61,16 +65,17 @@ interface ShortcutEntry {
 export interface StatusViewModel {
   store: Store<StatusView>;
   onStatus(status: PerformanceStatus): void;
+  /** The native side's last status (null before any); an event heard earlier is newer. */
+  onAnswer(status: PerformanceStatus | null): void;
   onSpeed(speed: unknown): void;
   onShortcuts(set: unknown): void;
   dispose(): void;
 }
 
-export function createStatusView(stored: PerformanceStatus | null, close: () => void): StatusViewModel {
-  const start = stored ?? LOADING_STATUS;
+export function createStatusView(close: () => void): StatusViewModel {
   const store = createStore<StatusView>({
-    status: start,
-    labels: labelsFrom(start, { play: 'F8', slower: 'F6', faster: 'F7' }),
+    status: null,
+    labels: { play: 'F8', slower: 'F6', faster: 'F7' },
     speed: null,
   });
   let speedTimer: ReturnType<typeof setTimeout> | undefined;
@@ -84,7 +89,6 @@ export function createStatusView(stored: PerformanceStatus | null, close: () => 
       clearTimeout(speedTimer);
       patch({ speed: null });
     }
-    // Only an end heard while open closes the bubble; the stored status may be an old one.
     if (ended && closeTimer === undefined) {
       closeTimer = setTimeout(close, CLOSE_AFTER_END_MS);
     } else if (!ended) {
@@ -92,6 +96,10 @@ export function createStatusView(stored: PerformanceStatus | null, close: () => 
       closeTimer = undefined;
     }
     patch({ status, labels: labelsFrom(status, store.get().labels) });
+  }
+
+  function onAnswer(status: PerformanceStatus | null): void {
+    if (store.get().status === null) onStatus(status ?? LOADING_STATUS);
   }
 
   function onSpeed(speed: unknown): void {
@@ -115,5 +123,5 @@ export function createStatusView(stored: PerformanceStatus | null, close: () => 
     clearTimeout(closeTimer);
   }
 
-  return { store, onStatus, onSpeed, onShortcuts, dispose };
+  return { store, onStatus, onAnswer, onSpeed, onShortcuts, dispose };
 }

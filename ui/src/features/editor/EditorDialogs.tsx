@@ -29,32 +29,27 @@ function SaveDialog() {
   const title = useStore(editorStore, (s) => s.score.title);
   const isSaving = useStore(editorStore, (s) => s.isSaving);
   const [name, setName] = useState(title);
-  const submit = () => void saveAs(name);
   return (
-    <>
+    <Modal open title="保存曲谱" onClose={close} onSubmit={() => void saveAs(name)}>
       <Line>填写曲名后保存到本地曲谱。</Line>
       <label className="mt-4 block text-sm">
         曲名
         <input
           id="save-title"
-          autoFocus
           value={name}
           placeholder="请输入曲名"
           maxLength={80}
           onChange={(event) => setName(event.target.value)}
-          onKeyDown={(event) => {
-            if (event.key === 'Enter') submit();
-          }}
           className={`${FIELD} mt-1.5 h-9 w-full`}
         />
       </label>
       <Actions>
         <Button onClick={close}>取消</Button>
-        <Button tone="primary" disabled={isSaving} onClick={submit}>
+        <Button type="submit" tone="primary" disabled={isSaving}>
           {isSaving ? '保存中…' : '保存'}
         </Button>
       </Actions>
-    </>
+    </Modal>
   );
 }
 
@@ -164,9 +159,7 @@ export function EditorDialogs() {
   const dialog = useStore(editorStore, (s) => s.dialog);
   return (
     <>
-      <Modal open={dialog === 'save'} title="保存曲谱" onClose={close}>
-        <SaveDialog />
-      </Modal>
+      {dialog === 'save' && <SaveDialog />}
       <Modal open={dialog === 'firstSave'} title="已保存到本地曲谱" onClose={close}>
         <Line>可在曲谱页面的「本地曲谱」中查看这首曲谱。</Line>
         <Actions>

@@ -82,6 +82,11 @@ export function commitDrag(before: EditorScore): void {
   editorStore.set((state) => ({ ...state, history: commit(state.history, before, state.score), isGestureRunning: false }));
 }
 
+/** A cancelled drag: the score as it was before it, and no step in the history. */
+export function cancelDrag(before: EditorScore): void {
+  patch({ score: before, isGestureRunning: false });
+}
+
 export function undoStep(): void {
   const state = editorStore.get();
   if (state.isGestureRunning) return;

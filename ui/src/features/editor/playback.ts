@@ -1,5 +1,6 @@
 // Playback of the score: "播放" from the cue, stop back to the cue, the wrap to the start at the
 // content end, and rescheduling when the notes, the line or the tempo change while playing.
+import { pageAudio, tapPageAudio } from '../../audio/pageAudio';
 import { instruments } from '../../core/instruments';
 import { soundSegments } from '../../core/leadLine';
 import { contentEnd } from '../../core/score';
@@ -9,7 +10,8 @@ import { notify } from '../notices/notices';
 import { EditorSound } from './editorSound';
 import { editorStore, type EditorState, patch } from './editorState';
 
-export const sound = new EditorSound();
+export const sound = new EditorSound(pageAudio);
+tapPageAudio(() => sound.peakVoices);
 
 function segmentsOf(state: EditorState) {
   return soundSegments(state.score.notes, instruments[state.prefs.instrument], state.prefs.lead);

@@ -93,4 +93,21 @@ describe('the comments dialog', () => {
     expect(counts).toEqual([-1]);
     expect(host.textContent).toContain('暂无评论，来发表第一条吧');
   });
+  it('opens with the cursor in the text box; Enter starts a new line and Ctrl+Enter sends', async () => {
+    const area = host.querySelector('textarea')!;
+    expect(document.activeElement).toBe(area);
+    act(() => {
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')!.set!.call(area, 'nice');
+      area.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    const enter = (ctrlKey: boolean) => act(async () => void area.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', ctrlKey, bubbles: true, cancelable: true })));
+    await enter(false);
+    expect(calls.filter((call) => call.method === 'POST')).toEqual([]);
+    reply = () => ({ success: true, data: comment(8, 'me', { content: 'nice' }) });
+    await enter(true);
+    expect(calls.filter((call) => call.method === 'POST').map((call) => call.body)).toEqual([
+      { songId: 's1', content: 'nice', parentId: null, replyToCommentId: null, replyToUserId: null, replyToNickname: null },
+    ]);
+    expect(shownIds()[0]).toBe('8');
+  });
 });

@@ -219,10 +219,19 @@ export function CommentsDialog({ song, onClose, onCommentCount }: { song: Song; 
           aria-label="评论内容"
           placeholder={target ? `回复 ${target.userNickname}...` : '写下你的评论...'}
           onChange={(event) => setDraft(cutCodePoints(event.target.value, MAX_COMMENT_CHARS))}
+          onKeyDown={(event) => {
+            // Enter starts a new line in the comment; Ctrl+Enter sends it.
+            if (event.key !== 'Enter' || !(event.ctrlKey || event.metaKey) || event.nativeEvent.isComposing) return;
+            event.preventDefault();
+            void send();
+          }}
           className={`${FIELD} w-full resize-none py-2`}
         />
         <div className="mt-2 flex items-center justify-between">
-          <span className="text-xs text-faint">{`${Array.from(draft).length}/${MAX_COMMENT_CHARS}`}</span>
+          <span className="flex gap-3 text-xs text-faint">
+            <span>{`${Array.from(draft).length}/${MAX_COMMENT_CHARS}`}</span>
+            <span>Ctrl+Enter 发送</span>
+          </span>
           <Button tone="primary" disabled={sending || !draft.trim()} onClick={() => void send()}>
             {sending && <LoaderCircle size={14} className="animate-spin" aria-hidden />}
             发送

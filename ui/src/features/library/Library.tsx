@@ -19,10 +19,11 @@ import { badgeText } from '../wishes/wishRules';
 import { CommentsDialog } from './CommentsDialog';
 import { DifficultyMenu, SortAndDifficultyMenu } from './FilterMenu';
 import { favoriteIds, setFavorite, setUseCount, useCounts } from './libraryState';
+import { LoginPrompt } from './LoginPrompt';
 import { SearchBox } from './SearchBox';
 import { SocialBar } from './SocialBar';
 import { createSocialToggle, FAVORITE, LIKE, type SocialPort } from './social';
-import type { Difficulty, Song } from './song';
+import { isLocalSongId, type Difficulty, type Song } from './song';
 import { filterLocal, type LibraryTab, type ListFilter, type LocalView } from './songList';
 import { isVisible, type SortOrder } from './songRules';
 import { SongPanel } from './SongPanel';
@@ -42,6 +43,13 @@ interface Selection {
   fromWish: boolean;
 }
 
+/** Why a view of the library needs an account and how its sign-in button reads; null when it shows without one. */
+function loginNeeded(tab: LibraryTab, localView: LocalView): { text: string; action: string } | null {
+  if (tab === 'favorites') return { text: '登录后可收藏曲谱，并在这里快速查看', action: '登录' };
+  if (tab === 'local') return localView === 'online' ? { text: '登录后可查看已上传到线上的曲谱', action: '登录' } : null;
+  return { text: '需要登录后才能使用口琴曲谱功能', action: '去登录' };
+}
+
 function emptyText(filter: { tab: LibraryTab; localView: LocalView; officialOnly: boolean; query: string }): string {
   if (filter.query) return '没有找到相关曲谱';
   if (filter.tab === 'favorites') return '还没有收藏曲谱';
@@ -52,6 +60,7 @@ function emptyText(filter: { tab: LibraryTab; localView: LocalView; officialOnly
 
 export function Library() {
   const account = useAccount();
+  const signedIn = account.state.status === 'signedIn';
   const nickname = account.state.user?.nickname ?? '';
   const [tab, setTab] = useState<LibraryTab>('all');
   const [localView, setLocalView] = useState<LocalView>('local');
@@ -63,7 +72,8 @@ export function Library() {
   const [commentsFor, setCommentsFor] = useState<Song | null>(null);
   const unread = useWishUnreadCount();
 
-  const onlineTab = tab === 'all' || tab === 'favorites' || (tab === 'local' && localView === 'online');
+  const login = signedIn ? null : loginNeeded(tab, localView);
+  const onlineTab = !login && (tab === 'all' || tab === 'favorites' || (tab === 'local' && localView === 'online'));
   const filter: ListFilter | null = onlineTab
     ? { tab, localView, sort, difficulties: tab === 'local' ? [] : difficulties[tab as 'all' | 'favorites'], officialOnly, query }
     : null;
@@ -83,6 +93,10 @@ export function Library() {
     judged.current = generation;
     setSelection((current) => (current && !current.fromWish && !items.some((song) => song.songId === current.song.songId) ? null : current));
   }, [onlineTab, generation, page, items]);
+  // Signing out leaves only a local score's panel open.
+  useEffect(() => {
+    if (!signedIn) setSelection((current) => (current && isLocalSongId(current.song.songId) ? current : null));
+  }, [signedIn]);
   useEffect(() => {
     if (!showsLocal) return;
     setSelection((current) => (current && !current.fromWish && !localShown.some((song) => song.songId === current.song.songId) ? null : current));
@@ -164,6 +178,7 @@ export function Library() {
 
   const state = online.state;
   const listBody = () => {
+    if (login) return <LoginPrompt text={login.text} action={login.action} />;
     if (tab === 'wishes') return <WishTab query={query} onOpenSong={(song) => setSelection({ song, fromWish: true })} />;
     if (onlineTab && state.firstPageError !== null) {
       return (
@@ -221,7 +236,7 @@ export function Library() {
           ))}
         </div>
         <div className="mb-4 flex flex-wrap items-center gap-2">
-          {tab === 'all' && (
+          {tab === 'all' && !login && (
             <>
               <label className="flex h-9 items-center gap-2 text-sm text-muted">
                 <Switch on={officialOnly} onChange={setOfficialOnly} label="只看官方" />
@@ -230,7 +245,7 @@ export function Library() {
               <SortAndDifficultyMenu sort={sort} difficulties={difficulties.all} onSort={setSort} onDifficulties={setTabDifficulties('all')} />
             </>
           )}
-          {tab === 'favorites' && <DifficultyMenu difficulties={difficulties.favorites} onDifficulties={setTabDifficulties('favorites')} />}
+          {tab === 'favorites' && !login && <DifficultyMenu difficulties={difficulties.favorites} onDifficulties={setTabDifficulties('favorites')} />}
           {tab === 'local' && (
             <Segmented
               label="曲谱来源"
@@ -242,8 +257,8 @@ export function Library() {
               onChange={setLocalView}
             />
           )}
-          <SearchBox placeholder={tab === 'wishes' ? '搜索曲名、作者、备注' : '搜索曲名、作者、标签'} onApply={setQuery} />
-          {showsLocal && <AddLocalScoreButton authorName={nickname} onAdded={local.reload} />}
+          <SearchBox placeholder={tab === 'wishes' ? '搜索曲名、作者、备注' : '搜索曲名、作者、标签'} onApply={setQuery} hidden={login !== null} />
+          {showsLocal && <AddLocalScoreButton authorName={signedIn ? nickname : null} onAdded={local.reload} />}
         </div>
         {listBody()}
         <div ref={sentinel} aria-hidden className="h-px" />

@@ -7,7 +7,7 @@ import { isLocalSongId, type Song } from './song';
 /** The side panel of the selected song: its preview and performance controls, and for a local score the upload. */
 export function SongPanel({ song, onClose, onUseCount }: { song: Song; onClose: () => void; onUseCount: (songId: string, useCount: number) => void }) {
   return (
-    <aside aria-label={song.title} className="sticky top-0 flex max-h-[calc(100vh-8rem)] w-[26rem] shrink-0 flex-col gap-3 overflow-y-auto rounded-2xl border border-line bg-raised p-4">
+    <aside aria-label={song.title} className="sticky top-0 flex max-h-[calc(100vh-10rem)] w-[24.5rem] shrink-0 flex-col gap-3 overflow-y-auto rounded-2xl border border-line bg-raised p-4">
       <header className="flex items-start gap-2">
         <div className="min-w-0 flex-1">
           <h2 className="truncate text-base font-semibold" title={song.title}>

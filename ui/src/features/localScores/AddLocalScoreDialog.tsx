@@ -1,5 +1,5 @@
 import { FileMusic, Plus } from 'lucide-react';
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 
 import { invoke, type MidiAnalysis } from '../../bridge';
 import { Button } from '../../components/Button';
@@ -25,12 +25,13 @@ type Chosen =
   | { phase: 'ready'; fileName: string; bytes: number[]; analysis: MidiAnalysis }
   | { phase: 'failed'; fileName: string; error: string };
 
-function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: string; onClose: () => void; onAdded: () => void }) {
+function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: string | null; onClose: () => void; onAdded: () => void }) {
   const [chosen, setChosen] = useState<Chosen | null>(null);
   const [title, setTitle] = useState('');
   const [error, setError] = useState('');
   const [saving, setSaving] = useState(false);
   const input = useRef<HTMLInputElement>(null);
+  const titleField = useRef<HTMLInputElement>(null);
   // Only the analysis of the latest chosen file may fill the dialog.
   const choice = useRef(0);
 
@@ -55,6 +56,15 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
     }
   };
 
+  // Choosing the file took the cursor away; it comes back to the name filled in from the file,
+  // selected, so typing replaces it and Enter adds the score.
+  const ready = chosen?.phase === 'ready';
+  useEffect(() => {
+    if (!ready) return;
+    titleField.current?.focus();
+    titleField.current?.select();
+  }, [ready, chosen]);
+
   const add = async () => {
     if (chosen?.phase !== 'ready' || saving) return;
     if (!title.trim()) {
@@ -64,7 +74,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
     setSaving(true);
     setError('');
     try {
-      await addLocalScore(port, { bytes: chosen.bytes, fileName: chosen.fileName, title, authorName });
+      await addLocalScore(port, { bytes: chosen.bytes, fileName: chosen.fileName, title, authorName: authorName ?? '' });
       onAdded();
       onClose();
     } catch (reason) {
@@ -77,7 +87,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
   };
 
   return (
-    <Modal open title="添加本地曲谱" onClose={() => !saving && onClose()}>
+    <Modal open title="添加本地曲谱" onClose={() => !saving && onClose()} onSubmit={() => void add()}>
       <p className="mt-1 text-sm text-muted">选择 MIDI 文件，填写名称后即可在本地曲谱中使用。</p>
       <div className="mt-4 flex items-center gap-3">
         <input
@@ -114,6 +124,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
       <label className="mt-4 block text-sm">
         <span className="text-muted">曲谱名称</span>
         <input
+          ref={titleField}
           type="text"
           value={title}
           placeholder="请输入曲谱名称"
@@ -121,7 +132,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
           className={`${FIELD} mt-1 h-9 w-full`}
         />
       </label>
-      <p className="mt-2 text-sm text-muted">作者：{authorName || '当前登录账号'}</p>
+      <p className="mt-2 text-sm text-muted">作者：{authorName === null ? '未登录' : authorName || '当前登录账号'}</p>
       {error && (
         <p role="alert" className="mt-2 text-sm text-danger">
           {error}
@@ -131,7 +142,7 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
         <Button onClick={onClose} disabled={saving}>
           取消
         </Button>
-        <Button tone="primary" disabled={chosen?.phase !== 'ready' || saving} onClick={() => void add()}>
+        <Button type="submit" tone="primary" disabled={chosen?.phase !== 'ready' || saving}>
           {saving ? '添加中…' : '添加'}
         </Button>
       </div>
@@ -139,12 +150,12 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded }: { authorName: str
   );
 }
 
-/** "添加" and its dialog. */
-export function AddLocalScoreButton({ authorName, onAdded }: { authorName: string; onAdded: () => void }) {
+/** "添加" and its dialog. `authorName` is null without an account. */
+export function AddLocalScoreButton({ authorName, onAdded }: { authorName: string | null; onAdded: () => void }) {
   const [open, setOpen] = useState(false);
   return (
     <>
-      <Button tone="primary" onClick={() => setOpen(true)}>
+      <Button tone="primary" className="px-3" onClick={() => setOpen(true)}>
         <Plus size={15} aria-hidden />
         添加
       </Button>

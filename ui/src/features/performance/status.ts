@@ -1,6 +1,6 @@
 // The performance status shared by the windows: kept under "harmonica:status" and sent as the
 // event "harmonica-ingame".
-import { emit, listen } from '../../bridge';
+import { emit, invoke, listen } from '../../bridge';
 import { readKey, writeKey } from '../../lib/storage';
 
 export const PHASES = ['fetching', 'loaded', 'waiting', 'playing', 'paused', 'done', 'stopped', 'error'] as const;
@@ -48,13 +48,25 @@ export function publishStatus(status: PerformanceStatus): void {
   emit('harmonica-ingame', status).catch(() => undefined);
 }
 
-export function listenStatus(onStatus: (status: PerformanceStatus) => void): () => void {
+/** Follows the status events without keeping them; returns the unsubscribe. */
+export function hearStatus(onStatus: (status: PerformanceStatus) => void): () => void {
   return listen<unknown>('harmonica-ingame', ({ payload }) => {
     const status = asStatus(payload);
-    if (!status) return;
+    if (status) onStatus(status);
+  });
+}
+
+/** Follows the status events and keeps each under "harmonica:status"; returns the unsubscribe. */
+export function listenStatus(onStatus: (status: PerformanceStatus) => void): () => void {
+  return hearStatus((status) => {
     storeStatus(status);
     onStatus(status);
   });
+}
+
+/** The last status the native side sent or passed on, for a window drawn after it went out. */
+export async function askLastStatus(): Promise<PerformanceStatus | null> {
+  return asStatus(await invoke('harmonica_ingame_status', {}));
 }
 
 // No performance survives a restart: an active phase found when the program starts is stale.

@@ -118,14 +118,17 @@ export function PerformanceControls({ song, prefs, onPickBass, onUseCount }: {
           </div>
         </div>
       )}
-      <Button
-        tone="primary"
-        className="h-10"
-        disabled={performance.starting !== null || (performance.performing !== null && !mine)}
-        onClick={() => void togglePerformance(song, performanceUi(onUseCount))}
-      >
-        {starting ? <Loader2 size={16} className="animate-spin" aria-label="正在启动" /> : mine ? '停止演奏' : '开始演奏'}
-      </Button>
+      {/* The start button stays in view at the panel's foot while the rest of the panel scrolls. */}
+      <div className="sticky -bottom-4 -mx-4 -mb-4 flex flex-col bg-raised px-4 pt-1 pb-4">
+        <Button
+          tone="primary"
+          className="h-10"
+          disabled={performance.starting !== null || (performance.performing !== null && !mine)}
+          onClick={() => void togglePerformance(song, performanceUi(onUseCount))}
+        >
+          {starting ? <Loader2 size={16} className="animate-spin" aria-label="正在启动" /> : mine ? '停止演奏' : '开始演奏'}
+        </Button>
+      </div>
       <Modal open={foldCheck !== null} title="关闭等价八度？" onClose={() => setFoldCheck(null)}>
         <p className="mt-3 text-sm">关闭等价八度映射后，这首曲子有 {foldCheck?.count} 个音对应不上游戏内的口琴。试听和演奏时这些音会被跳过。</p>
         <div className="mt-5 flex justify-end gap-2">

@@ -7,12 +7,9 @@ import type { Song } from '../library/song';
 import { SongWorkbench } from './SongWorkbench';
 
 vi.mock('../scoreView/ScoreView', () => ({ ScoreView: () => null }));
-vi.mock('../../audio/samples', () => ({
-  loadHarmonicaSamples: async () => undefined,
-  audioContext: () => ({}),
-  masterGain: () => ({}),
-  resumeBounded: async () => undefined,
-  sampleBuffer: () => undefined,
+vi.mock('../../audio/pageAudio', () => ({
+  pageAudio: { context: () => ({}), output: () => ({}), resume: async () => undefined, load: async () => undefined, buffer: () => undefined, close: () => undefined },
+  tapPageAudio: () => undefined,
 }));
 vi.mock('../../site/site', () => ({
   siteRequest: async () => ({ ok: true, status: 200, json: { data: { accepted: false } } }),

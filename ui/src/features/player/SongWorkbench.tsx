@@ -1,7 +1,7 @@
 // The selected song's panel: score view, preview and performance controls. Its preview and
 // performance end when the song changes or the panel closes.
 import { useEffect, useRef, useState } from 'react';
-import { loadHarmonicaSamples } from '../../audio/samples';
+import { pageAudio } from '../../audio/pageAudio';
 import { listen } from '../../bridge';
 import { onPageKey } from '../../lib/pageKeys';
 import { useStore } from '../../lib/store';
@@ -57,7 +57,7 @@ export function SongWorkbench({ song, onUseCount }: SongWorkbenchProps) {
 
   useEffect(() => {
     // Decoded ahead, so the first preview sounds right after its click.
-    loadHarmonicaSamples().catch(() => undefined);
+    pageAudio.load('harmonica').catch(() => undefined);
     const stopFollowing = followPerformance((status) => {
       const performed = performanceStore.get().performing ?? performanceStore.get().starting;
       if (performed !== songRef.current.songId) return;

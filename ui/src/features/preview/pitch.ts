@@ -1,18 +1,11 @@
 // Pitch names and the harmonica's range as the samples and the game know them.
-import { instruments, noteName, SHARP_NAMES } from '../../core/instruments';
+import { instruments } from '../../core/instruments';
+import { noteName } from '../../core/noteNames';
 
 export { noteName };
 
 export const HARMONICA_LOW = instruments.harmonica.low;
 export const HARMONICA_HIGH = instruments.harmonica.high;
-
-/** The pitch of a name written by `noteName`, or null. */
-export function pitchOfName(name: string): number | null {
-  const match = /^([A-G]s?)(-?\d+)$/.exec(name);
-  if (!match) return null;
-  const index = SHARP_NAMES.indexOf(match[1]);
-  return index < 0 ? null : (Number(match[2]) + 1) * 12 + index;
-}
 
 export function isPlayable(pitch: number): boolean {
   return pitch >= HARMONICA_LOW && pitch <= HARMONICA_HIGH;

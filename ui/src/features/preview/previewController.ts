@@ -3,8 +3,7 @@
 import { isLocalSongId, localIdOf, type Song } from '../library/song';
 import { invoke, type PreviewNote } from '../../bridge';
 import { createStore } from '../../lib/store';
-import { audioContext, loadHarmonicaSamples, masterGain, resumeBounded, sampleBuffer } from '../../audio/samples';
-import { installAudioTap } from '../../audio/audioTap';
+import { pageAudio, tapPageAudio } from '../../audio/pageAudio';
 import { PreviewPlayer, type LiveSettings } from '../../audio/player';
 import { bassSent, effectiveSpeed, readPrefs } from '../performance/songPrefs';
 import { computeRange } from './range';
@@ -17,15 +16,9 @@ export interface PreviewState {
 
 export const previewStore = createStore<PreviewState>({ songId: null, loading: false, paused: false });
 
-export const player = new PreviewPlayer({
-  context: audioContext,
-  output: masterGain,
-  resume: resumeBounded,
-  load: loadHarmonicaSamples,
-  buffer: sampleBuffer,
-});
+export const player = new PreviewPlayer(pageAudio);
 
-installAudioTap(audioContext, masterGain, () => player.peakVoices);
+tapPageAudio(() => player.peakVoices);
 
 async function previewNotes(song: Song): Promise<PreviewNote[]> {
   const prefs = readPrefs(song.songId);

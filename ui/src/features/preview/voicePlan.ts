@@ -1,15 +1,14 @@
 // Which sample each preview note plays, and when, for a start at one score position. Pure: the
 // player hands the planned voices to the audio engine a few seconds ahead (audio/scheduler.ts).
 import type { PreviewNote } from '../../bridge';
-import type { TimedVoice } from '../../audio/scheduler';
-import { foldToRange, isPlayable, noteName, pitchOfName } from './pitch';
+import { pitchOfName } from '../../core/noteNames';
+import type { Voice } from '../../core/voice';
+import { foldToRange, isPlayable } from './pitch';
 
-export interface PlannedVoice extends TimedVoice {
+/** A voice playing one note of the list: the sample at full level, never looped. */
+export interface PreviewVoice extends Voice {
   /** Index of the note in the played list. */
   readonly index: number;
-  readonly name: string;
-  /** Audio time until which the sample is held at full level. */
-  readonly holdEndSec: number;
 }
 
 export interface PlanSettings {
@@ -30,13 +29,13 @@ export function noteEnvelope(note: PreviewNote): { hold: number; fade: number } 
   return note.hold === undefined || note.fade === undefined ? envelope(note.dur) : { hold: note.hold, fade: note.fade };
 }
 
-/** The sample a note plays after transposition, or null when it falls silent. */
-export function sampleFor(note: PreviewNote, transpose: number, octaveFold: boolean): string | null {
+/** The pitch of the sample a note plays after transposition, or null when it falls silent. */
+export function samplePitch(note: PreviewNote, transpose: number, octaveFold: boolean): number | null {
   const source = note.pitch ?? pitchOfName(note.name);
   if (source === null || source === undefined) return null;
   const pitch = Math.round(source + transpose);
-  if (octaveFold) return noteName(foldToRange(pitch));
-  return isPlayable(pitch) ? noteName(pitch) : null;
+  if (octaveFold) return foldToRange(pitch);
+  return isPlayable(pitch) ? pitch : null;
 }
 
 /** The end of the last sound of the list, in score seconds. */
@@ -59,17 +58,19 @@ export function planVoices(
   fromSec: number,
   atSec: number,
   settings: PlanSettings,
-  loaded: (name: string) => boolean,
+  loaded: (pitch: number) => boolean,
   keep: ReadonlySet<number> = new Set(),
-): PlannedVoice[] {
-  const voices: PlannedVoice[] = [];
+): PreviewVoice[] {
+  const voices: PreviewVoice[] = [];
   notes.forEach((note, index) => {
     if (keep.has(index) || note.t < fromSec - 0.0001 || note.t >= settings.rangeEnd - 0.0001) return;
-    const name = sampleFor(note, settings.transpose, settings.octaveFold);
-    if (name === null || !loaded(name)) return;
+    const pitch = samplePitch(note, settings.transpose, settings.octaveFold);
+    if (pitch === null || !loaded(pitch)) return;
     const { hold, fade } = noteEnvelope(note);
     const startSec = atSec + (note.t - fromSec) / settings.speed;
-    voices.push({ index, name, startSec, holdEndSec: startSec + hold / settings.speed, endSec: startSec + (hold + fade) / settings.speed });
+    const releaseFromSec = startSec + hold / settings.speed;
+    const endSec = startSec + (hold + fade) / settings.speed;
+    voices.push({ index, pitch, startSec, releaseFromSec, endSec, gain: 1, ramp: 'exponential', loops: false });
   });
   return voices.sort((a, b) => a.startSec - b.startSec);
 }

@@ -7,7 +7,8 @@ import { beatSec } from '../preview/range';
 import { themeColours } from './colours';
 import { bassLine, fillRows, pitchSpan, showNotes, timeSpan, type ShownScore } from './displayNotes';
 import { drawOverview, drawView, type Colours } from './draw';
-import { centredTopPitch, clampTopPitch, FOLLOW_SHARE, KEY_COLUMN_PX, OVERVIEW_PX, pitchAtY, ROW_PX, RULER_PX, rollTop, rollWidth, secAtX, type ViewState } from './layout';
+import { areaAt, rollTopPx, rowAtY, timeAtX } from '../../core/rollGeometry';
+import { centredTopPitch, clampTopPitch, FOLLOW_SHARE, ROW_PX, rollView, rollWidth, SCORE_VIEW_LAYOUT as LAYOUT, type ViewState } from './layout';
 import { useScoreNotes } from './useScoreNotes';
 import { clampScroll, clampZoom, START_PX_PER_SEC, zoomAround } from './zoom';
 
@@ -62,7 +63,7 @@ export function ScoreView(props: ScoreViewProps) {
   );
   const line = bassLine(bass, transpose);
   const spanSec = shown ? timeSpan(props.durationMs, shown.notes) : 0.001;
-  const rows = Math.floor(Math.max(0, size.height - rollTop()) / ROW_PX);
+  const rows = Math.floor(Math.max(0, size.height - rollTopPx(LAYOUT)) / ROW_PX);
   const [lowPitch, highPitch] = shown ? fillRows(pitchSpan(shown, { reachDown: bass > 0 || (line !== null && line >= 60), picking }), rows) : [60, 97];
 
   const viewRef = useRef<ViewState>({ widthPx: 0, heightPx: 0, pxPerSec: START_PX_PER_SEC, scrollSec: 0, topPitch: 97, lowPitch: 60, highPitch: 97, spanSec: 1 });
@@ -139,7 +140,7 @@ export function ScoreView(props: ScoreViewProps) {
   }, [songId, octaveFold, notes.status, size.height > 0]);
   useEffect(() => {
     if (!picking) return;
-    view.topPitch = clampTopPitch(view, (line ?? 60) + Math.floor((0.7 * (size.height - rollTop())) / 12));
+    view.topPitch = clampTopPitch(view, (line ?? 60) + Math.floor((0.7 * (size.height - rollTopPx(LAYOUT))) / ROW_PX));
     // The pick starts from a button further down the panel: the key column must be in sight.
     canvasRef.current?.scrollIntoView?.({ block: 'nearest' });
   }, [picking]);
@@ -149,7 +150,7 @@ export function ScoreView(props: ScoreViewProps) {
     const overview = (overviewRef.current ??= document.createElement('canvas'));
     const width = Math.max(1, rollWidth(view));
     overview.width = width;
-    overview.height = OVERVIEW_PX;
+    overview.height = LAYOUT.overviewPx;
     const ctx = overview.getContext('2d');
     const canvas = canvasRef.current;
     if (ctx && canvas) drawOverview(ctx, width, shown, spanSec, lowPitch, highPitch, (coloursRef.current ??= themeColours(canvas)));
@@ -188,7 +189,7 @@ export function ScoreView(props: ScoreViewProps) {
       const rollW = rollWidth(view);
       const steps = Math.sign(event.deltaY) || 0;
       if (event.ctrlKey || event.metaKey) {
-        const anchor = x >= KEY_COLUMN_PX && x <= view.widthPx ? x - KEY_COLUMN_PX : rollW * FOLLOW_SHARE;
+        const anchor = x >= LAYOUT.keyColumnPx && x <= view.widthPx ? x - LAYOUT.keyColumnPx : rollW * FOLLOW_SHARE;
         Object.assign(view, zoomAround(view, -steps, anchor, rollW, view.spanSec));
       } else if (event.shiftKey) {
         if (propsRef.current.moving) return;
@@ -204,39 +205,44 @@ export function ScoreView(props: ScoreViewProps) {
 
   function pointAt(event: React.PointerEvent<HTMLCanvasElement>) {
     const rect = event.currentTarget.getBoundingClientRect();
-    return { x: event.clientX - rect.left, y: event.clientY - rect.top };
+    const x = event.clientX - rect.left;
+    const y = event.clientY - rect.top;
+    return { x, y, area: areaAt(LAYOUT, x, y) };
+  }
+
+  /** The row of a key in the key column. */
+  function keyPitch(y: number): number {
+    return rowAtY(rollView(view), y - rollTopPx(LAYOUT));
   }
 
   function dragTo(x: number) {
     const rollW = rollWidth(view);
     if (dragRef.current === 'overview') {
-      const sec = ((x - KEY_COLUMN_PX) / rollW) * view.spanSec;
+      const sec = ((x - LAYOUT.keyColumnPx) / rollW) * view.spanSec;
       view.scrollSec = clampScroll(sec - rollW / view.pxPerSec / 2, view.pxPerSec, rollW, view.spanSec);
     } else if (dragRef.current === 'ruler') {
-      propsRef.current.onSeek(Math.max(0, secAtX(view, x)));
+      propsRef.current.onSeek(Math.max(0, timeAtX(rollView(view), x - LAYOUT.keyColumnPx)));
     }
     redraw();
   }
 
   const onPointerDown = (event: React.PointerEvent<HTMLCanvasElement>) => {
-    const { x, y } = pointAt(event);
+    const { x, y, area } = pointAt(event);
     if (picking) {
-      if (x < KEY_COLUMN_PX && y >= rollTop()) {
-        props.onPick(Math.min(127, Math.max(1, Math.round(pitchAtY(view, y)) - transpose)));
-      }
+      if (area === 'keys') props.onPick(Math.min(127, Math.max(1, keyPitch(y) - transpose)));
       return;
     }
-    if (x < KEY_COLUMN_PX) return;
-    dragRef.current = y < OVERVIEW_PX ? 'overview' : y < OVERVIEW_PX + RULER_PX ? 'ruler' : null;
+    if (x < LAYOUT.keyColumnPx) return;
+    dragRef.current = area === 'overview' || area === 'ruler' ? area : null;
     if (dragRef.current === null) return;
     event.currentTarget.setPointerCapture(event.pointerId);
     dragTo(x);
   };
   const onPointerMove = (event: React.PointerEvent<HTMLCanvasElement>) => {
-    const { x, y } = pointAt(event);
+    const { x, y, area } = pointAt(event);
     if (dragRef.current) return dragTo(x);
     if (!picking) return;
-    const hover = x < KEY_COLUMN_PX && y >= rollTop() ? pitchAtY(view, y) : null;
+    const hover = area === 'keys' ? keyPitch(y) : null;
     if (hover !== hoverRef.current) {
       hoverRef.current = hover;
       redraw();
@@ -247,10 +253,10 @@ export function ScoreView(props: ScoreViewProps) {
     redraw();
   };
 
-  if (notes.status === 'loading') return <div className="grid h-72 place-items-center rounded-xl bg-sunken text-sm text-muted">正在加载谱面…</div>;
-  if (notes.status === 'failed') return <div className="grid h-72 place-items-center rounded-xl bg-sunken text-sm text-danger">{notes.text}</div>;
+  if (notes.status === 'loading') return <div className="grid h-64 place-items-center rounded-xl bg-sunken text-sm text-muted">正在加载谱面…</div>;
+  if (notes.status === 'failed') return <div className="grid h-64 place-items-center rounded-xl bg-sunken text-sm text-danger">{notes.text}</div>;
   if (shown && shown.notes.length === 0 && notes.notes.length === 0 && notes.unfiltered.length === 0) {
-    return <div className="grid h-72 place-items-center rounded-xl bg-sunken text-sm text-muted">没有音符</div>;
+    return <div className="grid h-64 place-items-center rounded-xl bg-sunken text-sm text-muted">没有音符</div>;
   }
   return (
     <div className="relative">
@@ -260,7 +266,7 @@ export function ScoreView(props: ScoreViewProps) {
       <canvas
         ref={canvasRef}
         data-testid="score-view"
-        className={`relative block h-72 w-full rounded-xl ${picking ? 'z-20 cursor-pointer' : ''}`}
+        className={`relative block h-64 w-full rounded-xl ${picking ? 'z-20 cursor-pointer' : ''}`}
         onPointerDown={onPointerDown}
         onPointerMove={onPointerMove}
         onPointerUp={onPointerUp}

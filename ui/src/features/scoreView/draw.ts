@@ -1,9 +1,17 @@
-// Drawing the score view. Pure over its inputs: only the notes of the visible window are drawn
-// per frame (binary search on starts); the whole-song overview is drawn once into its own canvas
-// and copied.
-import { isBlackKey } from '../../core/keyColumn';
-import { visibleRange, type ShownNote, type ShownScore } from './displayNotes';
-import { KEY_COLUMN_PX, OVERVIEW_PX, ROW_PX, RULER_PX, rollTop, rollWidth, rowY, xOfSec, type ViewState } from './layout';
+// Drawing the score view from the shared roll layers in the theme's colours, with its own marks:
+// the bass line, the range and the hovered key of a bass pick. Pure over its inputs: only the
+// notes of the visible window are drawn per frame; the whole-song overview is drawn once into its
+// own canvas and copied.
+import { isBlackKey, noteName } from '../../core/noteNames';
+import { overviewX, rollTopPx, type RollView, xOfTime, yOfPitch } from '../../core/rollGeometry';
+import { drawKeyColumn, type KeyColumnLook } from '../../lib/roll/keyColumn';
+import { drawNotes, FADED } from '../../lib/roll/notes';
+import { drawOverviewFrame, drawOverviewNotes, drawOverviewStrip } from '../../lib/roll/overview';
+import { drawPlayhead } from '../../lib/roll/playhead';
+import { drawGrid, drawRows, type Fill, type RowsLook } from '../../lib/roll/rows';
+import { drawRuler } from '../../lib/roll/ruler';
+import { visibleRange, type NoteKind, type ShownNote, type ShownScore } from './displayNotes';
+import { rollView, SCORE_VIEW_LAYOUT as LAYOUT, type ViewState } from './layout';
 
 export interface Colours {
   background: string;
@@ -21,16 +29,14 @@ export interface Marks {
   hoverPitch: number | null;
 }
 
-const NAMES = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];
-
-function keyLabel(pitch: number): string {
-  return `${NAMES[pitch % 12]}${Math.floor(pitch / 12) - 1}`;
-}
+const FONT = '10px sans-serif';
+const NOTES = { insetTopPx: 1, insetBottomPx: 1 };
+const BASS_GHOST = 0.28;
 
 function noteAlpha(note: ShownNote, bassLine: number | null, base: number, scale: number): number {
   const alpha = base + scale * Math.min(1, note.velocity / 127);
   if (note.kind === 'solid') return alpha;
-  return alpha * (note.kind === 'bassGhost' || (bassLine !== null && note.pitch <= bassLine) ? 0.28 : 0.38);
+  return alpha * (note.kind === 'bassGhost' || (bassLine !== null && note.pitch <= bassLine) ? BASS_GHOST : FADED);
 }
 
 function noteColour(note: ShownNote, colours: Colours): string {
@@ -39,150 +45,108 @@ function noteColour(note: ShownNote, colours: Colours): string {
 
 /** The whole song in a strip: drawn when notes, size or theme change. */
 export function drawOverview(ctx: CanvasRenderingContext2D, widthPx: number, score: ShownScore, spanSec: number, lowPitch: number, highPitch: number, colours: Colours): void {
-  ctx.clearRect(0, 0, widthPx, OVERVIEW_PX);
-  const scaleX = widthPx / spanSec;
-  const rows = Math.max(1, highPitch - lowPitch + 1);
-  const rowH = (OVERVIEW_PX - 4) / rows;
-  for (const note of score.notes) {
-    ctx.globalAlpha = noteAlpha(note, null, 0.55, 0.35);
-    ctx.fillStyle = noteColour(note, colours);
-    ctx.fillRect(note.t * scaleX, 2 + (highPitch - note.pitch) * rowH, Math.max(1, note.dur * scaleX), Math.max(1, rowH));
-  }
-  ctx.globalAlpha = 1;
+  ctx.clearRect(0, 0, widthPx, LAYOUT.overviewPx);
+  // One fill per kind and velocity, so the notes of each go into one path.
+  const fills = new Map<NoteKind, Fill[]>();
+  const fillOf = (note: ShownNote): Fill => {
+    const velocity = Math.min(127, Math.max(0, Math.round(note.velocity)));
+    let kind = fills.get(note.kind);
+    if (!kind) fills.set(note.kind, (kind = []));
+    return (kind[velocity] ??= { colour: noteColour(note, colours), alpha: noteAlpha({ ...note, velocity }, null, 0.55, 0.35) });
+  };
+  drawOverviewNotes(ctx, score.notes, widthPx, LAYOUT.overviewPx, spanSec, { low: lowPitch, high: highPitch }, fillOf);
 }
 
-function gridStepSec(beatSec: number, pxPerSec: number): number {
-  const beatPx = beatSec * pxPerSec;
-  if (beatPx >= 36) return beatSec / 4;
-  if (beatPx >= 14) return beatSec;
-  return beatSec * 4;
+function rowsLook(view: ViewState, bassLine: number | null, colours: Colours): RowsLook {
+  const belowBass = { colour: colours.muted, alpha: 0.12 };
+  const blackKey = { colour: colours.shade, alpha: 1 };
+  return {
+    lowestRow: view.lowPitch,
+    shade: (pitch) => (bassLine !== null && pitch <= bassLine ? belowBass : isBlackKey(pitch) ? blackKey : null),
+    rowLine: null,
+  };
+}
+
+function keyColumnLook(view: ViewState, hoverPitch: number | null, colours: Colours): KeyColumnLook {
+  const hover = { colour: colours.note, alpha: 0.3 };
+  return {
+    background: colours.background,
+    blackKeyPx: 0,
+    keyLine: null,
+    edge: colours.line,
+    font: FONT,
+    lowestRow: view.lowPitch,
+    key: (pitch) => ({
+      white: null,
+      black: null,
+      labels: [{ text: noteName(pitch, 'sharp'), colour: isBlackKey(pitch) ? colours.muted : colours.ink, align: 'left' }],
+      highlight: pitch === hoverPitch ? hover : null,
+    }),
+  };
+}
+
+/** The bass line under its row, where the roll shows it. */
+function drawBassLine(ctx: CanvasRenderingContext2D, view: RollView, bassLine: number, colours: Colours): void {
+  const y = yOfPitch(view, bassLine) + view.rowPx;
+  if (y < 0 || y > view.heightPx) return;
+  ctx.fillStyle = colours.muted;
+  ctx.fillRect(LAYOUT.keyColumnPx, rollTopPx(LAYOUT) + y, view.widthPx, 1);
+}
+
+/** In and out points: the outside dimmed over ruler and roll, each point a line. */
+function drawRange(ctx: CanvasRenderingContext2D, view: RollView, range: Marks['range'], heightPx: number, colours: Colours): void {
+  const { keyColumnPx, overviewPx } = LAYOUT;
+  const right = keyColumnPx + view.widthPx;
+  const inX = Math.max(keyColumnPx, keyColumnPx + xOfTime(view, range.inPoint));
+  const outX = Math.min(right, keyColumnPx + xOfTime(view, range.outPoint));
+  ctx.fillStyle = colours.background;
+  ctx.globalAlpha = 0.55;
+  if (inX > keyColumnPx) ctx.fillRect(keyColumnPx, overviewPx, inX - keyColumnPx, heightPx - overviewPx);
+  if (outX < right) ctx.fillRect(Math.max(keyColumnPx, outX), overviewPx, right - Math.max(keyColumnPx, outX), heightPx - overviewPx);
+  ctx.globalAlpha = 1;
+  ctx.fillStyle = colours.note;
+  for (const point of [range.inPoint, range.outPoint]) {
+    const x = keyColumnPx + xOfTime(view, point);
+    if (x >= keyColumnPx && x <= right) ctx.fillRect(Math.round(x) - 1, overviewPx, 2, heightPx - overviewPx);
+  }
+}
+
+/** The range as a band in the overview. */
+function drawRangeBand(ctx: CanvasRenderingContext2D, view: RollView, range: Marks['range'], spanSec: number, colours: Colours): void {
+  const inX = overviewX(view, range.inPoint, spanSec);
+  ctx.fillStyle = colours.note;
+  ctx.globalAlpha = 0.15;
+  ctx.fillRect(LAYOUT.keyColumnPx + inX, 0, overviewX(view, range.outPoint, spanSec) - inX, LAYOUT.overviewPx);
+  ctx.globalAlpha = 1;
 }
 
 export function drawView(
   ctx: CanvasRenderingContext2D,
-  view: ViewState,
+  state: ViewState,
   score: ShownScore,
   overview: CanvasImageSource | null,
   beatSec: number,
   marks: Marks,
   colours: Colours,
 ): void {
-  const { widthPx, heightPx } = view;
+  const { widthPx, heightPx } = state;
   if (widthPx <= 0 || heightPx <= 0) return;
-  const rollW = rollWidth(view);
-  const top = rollTop();
+  const view = rollView(state);
   ctx.fillStyle = colours.background;
   ctx.fillRect(0, 0, widthPx, heightPx);
-
-  // Rows: black-key rows and the rows at or below the bass line are shaded.
-  for (let pitch = view.topPitch; rowY(view, pitch) < heightPx && pitch >= view.lowPitch; pitch--) {
-    const y = rowY(view, pitch);
-    const belowBass = marks.bassLine !== null && pitch <= marks.bassLine;
-    if (!isBlackKey(pitch) && !belowBass) continue;
-    ctx.fillStyle = belowBass ? colours.muted : colours.shade;
-    ctx.globalAlpha = belowBass ? 0.12 : 1;
-    ctx.fillRect(KEY_COLUMN_PX, y, rollW, ROW_PX);
-  }
-  ctx.globalAlpha = 1;
-
-  // Grid and ruler.
-  const endSec = view.scrollSec + rollW / view.pxPerSec;
-  const step = gridStepSec(beatSec, view.pxPerSec);
-  const barSec = beatSec * 4;
-  ctx.fillStyle = colours.line;
-  for (let index = Math.floor(view.scrollSec / step); index * step <= endSec; index++) {
-    const x = Math.round(xOfSec(view, index * step));
-    if (x >= KEY_COLUMN_PX) ctx.fillRect(x, top, 1, heightPx - top);
-  }
-  ctx.font = '10px sans-serif';
-  ctx.textBaseline = 'middle';
-  for (let bar = Math.max(0, Math.floor(view.scrollSec / barSec)); bar * barSec <= endSec; bar++) {
-    const x = xOfSec(view, bar * barSec);
-    if (x < KEY_COLUMN_PX) continue;
-    ctx.fillStyle = colours.muted;
-    ctx.fillRect(Math.round(x), OVERVIEW_PX, 1, RULER_PX);
-    ctx.fillText(String(bar + 1), x + 3, OVERVIEW_PX + RULER_PX / 2);
-  }
-
-  // Notes of the visible window only.
-  ctx.save();
-  ctx.beginPath();
-  ctx.rect(KEY_COLUMN_PX, top, rollW, heightPx - top);
-  ctx.clip();
-  const [from, to] = visibleRange(score, view.scrollSec, endSec);
-  for (let i = from; i < to; i++) {
-    const note = score.notes[i];
-    const x = xOfSec(view, note.t);
-    const w = Math.max(2, note.dur * view.pxPerSec - 1);
-    if (x + w < KEY_COLUMN_PX) continue;
-    const y = rowY(view, note.pitch);
-    if (y + ROW_PX < top || y > heightPx) continue;
-    ctx.globalAlpha = noteAlpha(note, marks.bassLine, 0.42, 0.5);
-    ctx.fillStyle = noteColour(note, colours);
-    ctx.fillRect(x, y + 1, w, ROW_PX - 2);
-  }
-  ctx.globalAlpha = 1;
-  if (marks.bassLine !== null) {
-    ctx.fillStyle = colours.muted;
-    ctx.fillRect(KEY_COLUMN_PX, rowY(view, marks.bassLine) + ROW_PX, rollW, 1);
-  }
-  ctx.restore();
-
-  // In and out points: the outside dimmed over ruler and roll.
-  if (marks.range.active) {
-    const inX = Math.max(KEY_COLUMN_PX, xOfSec(view, marks.range.inPoint));
-    const outX = Math.min(widthPx, xOfSec(view, marks.range.outPoint));
-    ctx.fillStyle = colours.background;
-    ctx.globalAlpha = 0.55;
-    if (inX > KEY_COLUMN_PX) ctx.fillRect(KEY_COLUMN_PX, OVERVIEW_PX, inX - KEY_COLUMN_PX, heightPx - OVERVIEW_PX);
-    if (outX < widthPx) ctx.fillRect(Math.max(KEY_COLUMN_PX, outX), OVERVIEW_PX, widthPx - Math.max(KEY_COLUMN_PX, outX), heightPx - OVERVIEW_PX);
-    ctx.globalAlpha = 1;
-    ctx.fillStyle = colours.note;
-    for (const x of [xOfSec(view, marks.range.inPoint), xOfSec(view, marks.range.outPoint)]) {
-      if (x >= KEY_COLUMN_PX && x <= widthPx) ctx.fillRect(Math.round(x) - 1, OVERVIEW_PX, 2, heightPx - OVERVIEW_PX);
-    }
-  }
-
-  // Key column.
-  ctx.fillStyle = colours.background;
-  ctx.fillRect(0, top, KEY_COLUMN_PX, heightPx - top);
-  for (let pitch = view.topPitch; rowY(view, pitch) < heightPx && pitch >= view.lowPitch; pitch--) {
-    const y = rowY(view, pitch);
-    if (pitch === marks.hoverPitch) {
-      ctx.fillStyle = colours.note;
-      ctx.globalAlpha = 0.3;
-      ctx.fillRect(0, y, widthPx, ROW_PX);
-      ctx.globalAlpha = 1;
-    }
-    ctx.fillStyle = isBlackKey(pitch) ? colours.muted : colours.ink;
-    ctx.fillText(keyLabel(pitch), 3, y + ROW_PX / 2);
-  }
-  ctx.fillStyle = colours.line;
-  ctx.fillRect(KEY_COLUMN_PX - 1, top, 1, heightPx - top);
-
-  // Overview with the visible part framed and the range as a band.
-  ctx.fillStyle = colours.shade;
-  ctx.fillRect(0, 0, widthPx, OVERVIEW_PX);
-  if (overview) ctx.drawImage(overview, KEY_COLUMN_PX, 0, rollW, OVERVIEW_PX);
-  const overviewX = (sec: number) => KEY_COLUMN_PX + (sec / view.spanSec) * rollW;
-  if (marks.range.active) {
-    ctx.fillStyle = colours.note;
-    ctx.globalAlpha = 0.15;
-    ctx.fillRect(overviewX(marks.range.inPoint), 0, overviewX(marks.range.outPoint) - overviewX(marks.range.inPoint), OVERVIEW_PX);
-    ctx.globalAlpha = 1;
-  }
-  ctx.strokeStyle = colours.ink;
-  ctx.globalAlpha = 0.6;
-  ctx.strokeRect(overviewX(view.scrollSec) + 0.5, 0.5, Math.max(2, overviewX(endSec) - overviewX(view.scrollSec) - 1), OVERVIEW_PX - 1);
-  ctx.globalAlpha = 1;
-
-  // Playhead.
-  if (marks.positionSec !== null) {
-    const x = xOfSec(view, marks.positionSec);
-    if (x >= KEY_COLUMN_PX && x <= widthPx) {
-      ctx.fillStyle = colours.ink;
-      ctx.fillRect(Math.round(x), OVERVIEW_PX, 2, heightPx - OVERVIEW_PX);
-    }
-    ctx.fillRect(Math.round(overviewX(marks.positionSec)), 0, 1, OVERVIEW_PX);
-  }
+  drawRows(ctx, view, LAYOUT, rowsLook(state, marks.bassLine, colours));
+  drawGrid(ctx, view, LAYOUT, beatSec, { bar: colours.line, beat: colours.line, quarter: colours.line });
+  drawRuler(ctx, view, LAYOUT, beatSec, { background: null, colour: colours.muted, font: FONT, tickTopPx: 0, thinBarPx: 0 });
+  const [from, to] = visibleRange(score, view.leftTime, view.leftTime + view.widthPx / view.pxPerTime);
+  drawNotes(ctx, view, LAYOUT, score.notes.slice(from, to), NOTES, (note, paint) => {
+    paint.colour = noteColour(note, colours);
+    paint.alpha = noteAlpha(note, marks.bassLine, 0.42, 0.5);
+  });
+  if (marks.bassLine !== null) drawBassLine(ctx, view, marks.bassLine, colours);
+  if (marks.range.active) drawRange(ctx, view, marks.range, heightPx, colours);
+  drawKeyColumn(ctx, view, LAYOUT, keyColumnLook(state, marks.hoverPitch, colours));
+  drawOverviewStrip(ctx, view, LAYOUT, colours.shade, overview);
+  if (marks.range.active) drawRangeBand(ctx, view, marks.range, state.spanSec, colours);
+  drawOverviewFrame(ctx, view, LAYOUT, state.spanSec, { colour: colours.ink, alpha: 0.6, minWidthPx: 3 });
+  if (marks.positionSec !== null) drawPlayhead(ctx, view, LAYOUT, marks.positionSec, state.spanSec, { colour: colours.ink, widthPx: 2 });
 }

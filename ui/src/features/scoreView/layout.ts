@@ -1,13 +1,14 @@
-// The score view's layout and the view state that drawing and pointer handling share.
+// The score view's layout and the view state that drawing and pointer handling share: time in
+// seconds, rows of a fixed height, over the roll geometry the editor shares.
+import { type RollLayout, rollTopPx, type RollView } from '../../core/rollGeometry';
 
-export const KEY_COLUMN_PX = 36;
-export const OVERVIEW_PX = 28;
-export const RULER_PX = 18;
+export const SCORE_VIEW_LAYOUT: RollLayout = { keyColumnPx: 36, overviewPx: 28, rulerPx: 18 };
 export const ROW_PX = 12;
 /** Where the moving position is held, as a share of the roll's width. */
 export const FOLLOW_SHARE = 0.28;
 
 export interface ViewState {
+  /** Size of the whole canvas. */
   widthPx: number;
   heightPx: number;
   pxPerSec: number;
@@ -22,31 +23,24 @@ export interface ViewState {
 }
 
 export function rollWidth(view: ViewState): number {
-  return Math.max(0, view.widthPx - KEY_COLUMN_PX);
-}
-
-export function rollTop(): number {
-  return OVERVIEW_PX + RULER_PX;
+  return Math.max(0, view.widthPx - SCORE_VIEW_LAYOUT.keyColumnPx);
 }
 
 export function rollHeight(view: ViewState): number {
-  return Math.max(0, view.heightPx - rollTop());
+  return Math.max(0, view.heightPx - rollTopPx(SCORE_VIEW_LAYOUT));
 }
 
-export function rowY(view: ViewState, pitch: number): number {
-  return rollTop() + (view.topPitch - pitch) * ROW_PX;
-}
-
-export function pitchAtY(view: ViewState, yPx: number): number {
-  return view.topPitch - Math.floor((yPx - rollTop()) / ROW_PX);
-}
-
-export function secAtX(view: ViewState, xPx: number): number {
-  return view.scrollSec + (xPx - KEY_COLUMN_PX) / view.pxPerSec;
-}
-
-export function xOfSec(view: ViewState, sec: number): number {
-  return KEY_COLUMN_PX + (sec - view.scrollSec) * view.pxPerSec;
+/** The view in the roll geometry's terms. */
+export function rollView(view: ViewState): RollView {
+  return {
+    leftTime: view.scrollSec,
+    pxPerTime: view.pxPerSec,
+    topPitch: view.topPitch + 1,
+    rowPx: ROW_PX,
+    widthPx: rollWidth(view),
+    heightPx: rollHeight(view),
+    window: { low: view.lowPitch, high: view.highPitch },
+  };
 }
 
 /** The top pitch that keeps the roll within the shown rows. */

@@ -123,7 +123,7 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow }: UploadD
   };
 
   return (
-    <Modal open={open} title="上传曲谱" onClose={onClose} width="w-[32rem]">
+    <Modal open={open} title="上传曲谱" onClose={onClose} onSubmit={() => void upload()} width="w-[32rem]">
       <p className="mt-1 text-sm text-muted">将这首本地曲谱提交审核，通过后会出现在曲谱列表。封面选填。</p>
       <div className="mt-4 rounded-lg bg-sunken px-3 py-2 text-sm" data-testid="upload-file-line">
         {read.kind === 'reading' && '正在读取…'}
@@ -201,7 +201,7 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow }: UploadD
       </div>
       <div className="mt-5 flex justify-end gap-2">
         <Button onClick={onClose}>取消</Button>
-        <Button tone="primary" disabled={sending || read.kind !== 'ready'} onClick={() => void upload()}>
+        <Button type="submit" tone="primary" disabled={sending || read.kind !== 'ready'}>
           {sending ? '上传中…' : '上传'}
         </Button>
       </div>

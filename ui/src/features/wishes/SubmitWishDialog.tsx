@@ -9,7 +9,6 @@ import { notify } from '../notices/notices';
 import { submitWish } from './wishApi';
 import { WISH_LIMITS, wishForm } from './wishRules';
 
-
 export function SubmitWishDialog({ open, onClose, onSubmitted }: { open: boolean; onClose: () => void; onSubmitted: () => void }) {
   const [fields, setFields] = useState({ title: '', author: '', remark: '' });
   const [sending, setSending] = useState(false);
@@ -42,7 +41,7 @@ export function SubmitWishDialog({ open, onClose, onSubmitted }: { open: boolean
     onChange: (event: { target: { value: string } }) => setFields((current) => ({ ...current, [key]: event.target.value })),
   });
   return (
-    <Modal open={open} title="提交心愿曲谱" onClose={close}>
+    <Modal open={open} title="提交心愿曲谱" onClose={close} onSubmit={() => void send()}>
       <p className="mt-1 text-sm text-muted">填写想听的曲名，将会出现在心愿列表。</p>
       <label className="mt-4 block text-sm">
         曲名
@@ -58,7 +57,7 @@ export function SubmitWishDialog({ open, onClose, onSubmitted }: { open: boolean
       </label>
       <div className="mt-5 flex justify-end gap-2">
         <Button onClick={close}>取消</Button>
-        <Button tone="primary" disabled={sending} onClick={send}>
+        <Button type="submit" tone="primary" disabled={sending}>
           {sending ? '提交中…' : '提交'}
         </Button>
       </div>
