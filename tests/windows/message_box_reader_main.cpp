@@ -1,17 +1,13 @@
 // Waits up to 60 s for a message box with the given caption (UTF-8), prints its text as UTF-8
-// and presses its OK button: the update chain test reads upgrader's messages this way.
+// and presses its OK button: the update chain test reads upgrader's messages this way. The caption
+// is read as UTF-16 (wmain): the narrow arguments come in the system's code page, which need not
+// hold it.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
 namespace {
-
-std::wstring widen(const char* text) {
-  wchar_t out[512] = {};
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, out, 512);
-  return out;
-}
 
 struct Search {
   std::wstring caption;
@@ -31,9 +27,9 @@ BOOL CALLBACK consider(HWND window, LPARAM context) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 2;
-  Search search{widen(argv[1])};
+  Search search{argv[1]};
   for (int i = 0; i < 600 && search.found == nullptr; ++i) {
     EnumWindows(consider, reinterpret_cast<LPARAM>(&search));
     if (search.found == nullptr) Sleep(100);

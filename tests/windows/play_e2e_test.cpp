@@ -91,6 +91,7 @@ TEST(WindowsPerformance, KorrinCliPlaysEveryNoteIntoTheForegroundWindowAfterF8) 
   std::vector<std::int64_t> press_times;
   std::size_t next_event = 0;
   bool key_down = false;
+  unsigned int down_vk = 0;
   int buttons_down[3] = {0, 0, 0};
   std::int64_t last_t = 0;
   for (const Win32ReceivedInput& input : inputs) {
@@ -98,7 +99,8 @@ TEST(WindowsPerformance, KorrinCliPlaysEveryNoteIntoTheForegroundWindowAfterF8) 
     last_t = input.t_ns;
     switch (input.kind) {
       case Kind::KeyDown: {
-        ASSERT_FALSE(key_down) << "a note key was pressed while another was down";
+        ASSERT_FALSE(key_down) << "a note key (" << input.vk << ") was pressed while another ("
+                               << down_vk << ") was down, at event " << next_event;
         ASSERT_LT(next_event, schedule["events"].size());
         const int slot = schedule["events"][next_event]["slot"];
         EXPECT_EQ(input.vk, kSlotKeys[slot - 1]) << "event " << next_event;
@@ -106,6 +108,7 @@ TEST(WindowsPerformance, KorrinCliPlaysEveryNoteIntoTheForegroundWindowAfterF8) 
         EXPECT_FALSE(input.repeat);
         press_times.push_back(input.t_ns);
         key_down = true;
+        down_vk = input.vk;
         ++next_event;
         break;
       }

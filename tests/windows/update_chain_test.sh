@@ -8,7 +8,9 @@ set -euo pipefail
 wine_run=$1 upgrader=$2 reporter=$3 reader=$4 trust_root=$5 make_installer=$6
 prefix=$(sed -n 's/^export WINEPREFIX="\(.*\)"$/\1/p' "$wine_run")
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp" "$prefix/drive_c/korrin-chain"' EXIT
+upgrader_pid=
+# A failure while upgrader runs ends it too: its message box would keep Wine, and the test, alive.
+trap '[ -z "$upgrader_pid" ] || kill "$upgrader_pid" 2>/dev/null; rm -rf "$tmp" "$prefix/drive_c/korrin-chain"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 export REPORT="Z:${tmp//\//\\}\\report"
 win() { printf 'Z:%s' "${1//\//\\}"; }
@@ -47,12 +49,13 @@ digest=$(sha256sum "$tmp/updates/1.1.0-setup.exe" | cut -d' ' -f1)
 run_upgrader() {
   "$wine_run" "$upgrader" --pid 4000000 --installer "$(win "$tmp/updates/1.1.0-setup.exe")" \
     --launch "$inst_win\\korrin-tool-app.exe" --version 1.1.0 --sha256 "$digest" &
-  local upgrader_pid=$!
+  upgrader_pid=$!
   if [ "${1:-}" = expect-message ]; then
     "$wine_run" "$reader" "Korrin工具更新" >"$tmp/message" || fail "no message box"
   fi
   local status=0
   wait "$upgrader_pid" || status=$?
+  upgrader_pid=
   return $status
 }
 
@@ -73,6 +76,6 @@ query=$("$wine_run" reg query "$uninstall_key")
 grep -q 'DisplayVersion.*1\.1\.0' <<<"$query" || fail "record: $query"
 grep -q 'VersionMajor.*0x1' <<<"$query" || fail "record: $query"
 grep -q 'VersionMinor.*0x1' <<<"$query" || fail "record: $query"
-[ -e "$prefix/drive_c/users/$USER/Desktop/Korrin工具.lnk" ] || \
-  ls "$prefix"/drive_c/users/*/Desktop/Korrin工具.lnk >/dev/null 2>&1 || fail "no desktop shortcut"
+# The prefix's user is the Unix user's name, which the environment need not tell.
+ls "$prefix"/drive_c/users/*/Desktop/Korrin工具.lnk >/dev/null 2>&1 || fail "no desktop shortcut"
 echo "updated 1.0.0 -> 1.1.0"
