@@ -1,6 +1,5 @@
 #include "app/app_wiring.h"
 
-#include <cstdlib>
 #include <thread>
 
 #include "app/site_services.h"
@@ -18,7 +17,6 @@
 #include "score_editor/editor_midi_commands.h"
 #include "score_editor/editor_window.h"
 #include "shell/app_data_dir.h"
-#include "shell/app_identity.h"
 #include "shell/permissions.h"
 #include "shell/system_commands.h"
 #include "shell/window_background.h"
@@ -33,15 +31,6 @@ void stop_performance_and_close_bubbles(shell::StateRegistry& state) {
 }
 
 }  // namespace
-
-std::filesystem::path user_data_dir() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  const std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
-                                     : home      ? std::filesystem::path(home) / ".local" / "share"
-                                                 : std::filesystem::temp_directory_path();
-  return base / shell::kAppIdentifier;
-}
 
 void wire_application(shell::StateRegistry& state, shell::CommandRegistry& commands,
                       PlatformServices platform, shell::EventBus& events, WiringOptions options) {

@@ -28,10 +28,6 @@ struct WiringOptions {
   std::function<void()> hand_over_and_exit;
 };
 
-// The per-user data folder of the desktop program: $XDG_DATA_HOME, else ~/.local/share, then the
-// program's identifier.
-std::filesystem::path user_data_dir();
-
 void wire_application(shell::StateRegistry& state, shell::CommandRegistry& commands,
                       PlatformServices platform, shell::EventBus& events, WiringOptions options);
 

@@ -36,6 +36,7 @@
 #include "shell/page_scripts.h"
 #include "shell/permissions.h"
 #include "shell/single_instance_guard.h"
+#include "shell/user_data_dir.h"
 #include "shell/window_background.h"
 #include "shell/window_ops.h"
 
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
   if (guard == shell::GuardOutcome::HandOver) return 0;
   start_trace("single_instance");
 
-  const std::filesystem::path data_dir = app::user_data_dir();
+  const std::filesystem::path data_dir = shell::user_data_dir();
   shell::EventBus events;
   shell::CommandRegistry commands;
   asio::thread_pool workers(4);

@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* kReadFailed = "读取文件失败: ";
 
+// A system without SIGBUS (Windows) never lets a mapped file lose pages under its reader.
+#ifdef SIGBUS
 // What the SIGBUS handler writes, prepared beforehand: a handler may only make plain system calls.
 char lost_pages_text[256];
 std::size_t lost_pages_length = 0;
@@ -28,6 +30,9 @@ void end_on_lost_pages() {
   };
   ::sigaction(SIGBUS, &action, nullptr);
 }
+#else
+void end_on_lost_pages() {}
+#endif
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "platform/timing.h"
 #include "shell/dispatcher.h"
 #include "shell/event_bus.h"
+#include "shell/user_data_dir.h"
 
 namespace korrin::cli {
 namespace {
@@ -72,7 +73,7 @@ void run_invoke(const InvokeOptions& options) {
   shell::StateRegistry state;
   shell::CommandRegistry commands;
   const std::filesystem::path data_dir =
-      options.data_dir.empty() ? app::user_data_dir() : std::filesystem::path(options.data_dir);
+      options.data_dir.empty() ? shell::user_data_dir() : std::filesystem::path(options.data_dir);
   app::wire_application(state, commands, {windows, system, input, clock}, events,
                         {data_dir, [] { std::exit(kExitOk); }});
 

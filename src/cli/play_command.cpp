@@ -1,5 +1,5 @@
-// korrin-cli play: performs a score file into the focused X11 window, with the hotkeys of a
-// performance (F8 play and pause, F9 stop, F6 and F7 slower and faster), printing its statuses
+// korrin-cli play: performs a score file into the focused window (X11 or Windows), with the hotkeys
+// of a performance (F8 play and pause, F9 stop, F6 and F7 slower and faster), printing its statuses
 // as JSON lines. Like the desktop program it keeps the note keys from repeating meanwhile, with
 // the player's setting saved in the same data folder. With --dry-run it rehearses on the real clock
 // without a display: it begins right after the loaded phase and prints every input it would have
@@ -12,17 +12,20 @@
 #include <optional>
 #include <string>
 
-#include "app/app_wiring.h"
 #include "cli/cli_io.h"
 #include "cli/schedule_flags.h"
 #include "cli/subcommands.h"
+#include "harmonica_ingame/note_key_repeat.h"
 #include "harmonica_ingame/performance_status.h"
 #include "harmonica_ingame/play_loop.h"
 #include "harmonica_ingame/speed.h"
 #include "platform/fake/fake_input.h"
 #include "platform/timing.h"
+#include "shell/user_data_dir.h"
 #ifdef KORRIN_HAVE_X11
 #include "platform/x11/x11_input.h"
+#elif defined(_WIN32)
+#include "platform/win32/win32_input.h"
 #endif
 
 namespace korrin::cli {
@@ -92,6 +95,8 @@ Result<std::unique_ptr<platform::Input>> open_input(bool dry_run, LineSink& sink
   auto display = platform::X11Input::open();
   if (!display) return Error{display.error()};
   return std::unique_ptr<platform::Input>(std::move(*display));
+#elif defined(_WIN32)
+  return std::unique_ptr<platform::Input>(std::make_unique<platform::win32::Win32Input>());
 #else
   return Error{"korrin-cli was built without X11 input; use --dry-run"};
 #endif
@@ -116,7 +121,7 @@ void play(const PlayOptions& o) {
   control->speed = ingame::thousandths(speed);
   control->running = true;
 
-  ingame::NoteKeyRepeat note_repeat(**input, app::user_data_dir() / ingame::kNoteKeyRepeatFile);
+  ingame::NoteKeyRepeat note_repeat(**input, shell::user_data_dir() / ingame::kNoteKeyRepeatFile);
   if (!o.dry_run) note_repeat.restore_left_over();
 
   g_control = control.get();

@@ -125,16 +125,6 @@ HttpClient::HttpClient(HttpClientOptions options, std::unique_ptr<Shared> shared
 
 HttpClient::~HttpClient() = default;
 
-Result<std::shared_ptr<HttpClient>> LazyHttpClient::get() {
-  std::lock_guard lock(mutex_);
-  if (!client_) {
-    auto created = HttpClient::create(options_);
-    if (!created) return Error{created.error()};
-    client_ = std::move(*created);
-  }
-  return client_;
-}
-
 HttpOutcome HttpClient::perform(const HttpRequest& request) const {
   HttpOutcome outcome;
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <system_error>
+#include <vector>
+
 #include "temp_dir.h"
 
 namespace korrin::shell {
@@ -15,25 +18,28 @@ TEST(AssetScope, ServesOnlyRegularFilesReallyInsideAnAllowedFolder) {
   fs::create_directories(maps / "sub");
   testing::write_text(maps / "sub" / "a.png", "png");
   testing::write_text(dir.path() / "secret.txt", "secret");
-  fs::create_symlink(dir.path() / "secret.txt", maps / "escape.png");
-  fs::create_directory_symlink(dir.path(), maps / "up");
+  // Making links takes a privilege on Windows (and Wine has none): there the link cases go.
+  std::error_code no_links;
+  fs::create_symlink(dir.path() / "secret.txt", maps / "escape.png", no_links);
+  if (!no_links) fs::create_directory_symlink(dir.path(), maps / "up", no_links);
   AssetScope scope;
   scope.allow(maps);
 
   EXPECT_EQ(scope.resolve((maps / "sub" / "a.png").string()),
             fs::canonical(maps / "sub" / "a.png"));
-  for (const fs::path& refused : {
-           maps / "sub" / ".." / "sub" / "a.png",  // ".." even when it stays inside
-           maps / ".." / "secret.txt",             // ".." out of the folder
-           maps / "escape.png",                    // a link to a file outside
-           maps / "up" / "secret.txt",             // a linked folder outside
-           maps / "sub",                           // a folder, not a file
-           maps / "missing.png",                   // nothing there
-           dir.path() / "secret.txt",              // outside
-           fs::path("maps/sub/a.png"),             // relative
-       }) {
-    EXPECT_FALSE(scope.resolve(refused.string())) << refused;
+  std::vector<fs::path> refused = {
+      maps / "sub" / ".." / "sub" / "a.png",  // ".." even when it stays inside
+      maps / ".." / "secret.txt",             // ".." out of the folder
+      maps / "sub",                           // a folder, not a file
+      maps / "missing.png",                   // nothing there
+      dir.path() / "secret.txt",              // outside
+      fs::path("maps/sub/a.png"),             // relative
+  };
+  if (!no_links) {
+    refused.push_back(maps / "escape.png");         // a link to a file outside
+    refused.push_back(maps / "up" / "secret.txt");  // a linked folder outside
   }
+  for (const fs::path& path : refused) EXPECT_FALSE(scope.resolve(path.string())) << path;
 }
 
 TEST(AssetScope, AFolderNamedLikeTheRootIsNotInsideIt) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,11 +47,18 @@ class TestServer {
  public:
   using Handler = std::function<void(const ReceivedRequest&, httplib::Response&)>;
 
+  // An HTTPS server needs httplib with TLS (the Windows build's tests have none).
+  static std::unique_ptr<httplib::Server> make_server(const std::optional<TlsFiles>& tls) {
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+    if (tls) return std::make_unique<httplib::SSLServer>(tls->cert.c_str(), tls->key.c_str());
+#else
+    if (tls) throw std::logic_error("this build's test server has no TLS");
+#endif
+    return std::make_unique<httplib::Server>();
+  }
+
   explicit TestServer(Handler handler = {}, std::optional<TlsFiles> tls = std::nullopt)
-      : server_(tls ? std::make_unique<httplib::SSLServer>(tls->cert.c_str(), tls->key.c_str())
-                    : std::make_unique<httplib::Server>()),
-        scheme_(tls ? "https" : "http"),
-        handler_(std::move(handler)) {
+      : server_(make_server(tls)), scheme_(tls ? "https" : "http"), handler_(std::move(handler)) {
     const auto serve = [this](const httplib::Request& req, httplib::Response& res,
                               const httplib::ContentReader& reader) {
       ReceivedRequest received{req.method, req.target, req.headers, {}, {}};
