@@ -5,16 +5,6 @@
 #include "harmonica_ingame/speed.h"
 
 namespace korrin::ingame {
-namespace {
-
-Result<Json> read_then_start(IngameContext& context, ScoreSource source, const Json& json) {
-  shell::ArgReader args(json);
-  const StartArgs start_args = read_start_args(args, source);
-  if (args.failed()) return Error{args.problem()};
-  return start_performance(context, source, start_args);
-}
-
-}  // namespace
 
 Result<Json> start_performance(IngameContext& context, ScoreSource source, const StartArgs& args) {
   // Invalid arguments fail before anything changes, the running performance included.
@@ -64,29 +54,6 @@ Result<Json> start_performance(IngameContext& context, ScoreSource source, const
   return Json(nullptr);
 }
 
-Result<Json> start_harmonica_ingame_cached(IngameContext& context, const Json& args) {
-  return read_then_start(context, ScoreSource::Cached, args);
-}
-
-Result<Json> start_harmonica_ingame_local(IngameContext& context, const Json& args) {
-  return read_then_start(context, ScoreSource::Local, args);
-}
-
-Result<Json> start_harmonica_ingame(IngameContext& context, const Json& args) {
-  return read_then_start(context, ScoreSource::Online, args);
-}
-
-Result<Json> set_harmonica_play_speed(IngameContext& context, const Json& json) {
-  shell::ArgReader args(json);
-  const double speed = read_play_speed_args(args);
-  if (args.failed()) return Error{args.problem()};
-  set_play_speed(*context.control, speed);
-  return Json(nullptr);
-}
-
-Result<Json> stop_harmonica_ingame(IngameContext& context, const Json&) {
-  context.control->stop_requested = true;
-  return Json(nullptr);
-}
+void stop_performance(IngameContext& context) { context.control->stop_requested = true; }
 
 }  // namespace korrin::ingame

@@ -1,7 +1,6 @@
 #pragma once
-// The five performance commands. Each takes the JSON argument object of the bridge and answers
-// with a JSON result (null) or the error text, unreadable arguments included;
-// register_ingame_commands hands them to the bridge, which refuses unreadable arguments itself.
+// What the performance commands do once the bridge has read their arguments;
+// register_ingame_commands registers them.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,12 +46,7 @@ struct IngameContext {
 // performance thread; null once it runs.
 Result<Json> start_performance(IngameContext& context, ScoreSource source, const StartArgs& args);
 
-Result<Json> start_harmonica_ingame_cached(IngameContext& context, const Json& args);
-Result<Json> start_harmonica_ingame_local(IngameContext& context, const Json& args);
-// The song is named by "songId" and fetched with the context's fetcher, sending the optional
-// "authorization".
-Result<Json> start_harmonica_ingame(IngameContext& context, const Json& args);
-Result<Json> set_harmonica_play_speed(IngameContext& context, const Json& args);
-Result<Json> stop_harmonica_ingame(IngameContext& context, const Json& args);
+// Asks the running performance, if any, to stop.
+void stop_performance(IngameContext& context);
 
 }  // namespace korrin::ingame

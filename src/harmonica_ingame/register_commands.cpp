@@ -29,7 +29,8 @@ void register_ingame_commands(shell::CommandRegistry& registry, IngameContext& c
   });
   registry.add("stop_harmonica_ingame", [&context](shell::ArgReader&) -> shell::CommandRun {
     return [&context](const shell::CallContext&) {
-      return stop_harmonica_ingame(context, Json::object());
+      stop_performance(context);
+      return Result<Json>(Json(nullptr));
     };
   });
   registry.add("harmonica_ingame_status", [&last_status](shell::ArgReader&) -> shell::CommandRun {

@@ -6,6 +6,7 @@
 
 #include "midi_builder.h"
 #include "score_editor/editor_midi_commands.h"
+#include "shell/registry_call.h"
 
 namespace korrin::harmonica {
 namespace {
@@ -33,13 +34,8 @@ class ScoreCommands : public ::testing::Test {
 
   // Runs a command as the bridge does: arguments read first, then the work.
   Result<Json> call(const std::string& name, const Json& args) {
-    const auto* prepare = registry_.find(name);
-    EXPECT_NE(prepare, nullptr) << name;
-    shell::ArgReader reader(args);
-    auto run = (*prepare)(reader);
-    if (reader.failed()) return Error{"unreadable: " + reader.problem()};
     NullSink sink;
-    return run(shell::CallContext{"main", sink});
+    return shell::testing::call_registered(registry_, name, args, sink);
   }
 
   std::filesystem::path dir_;

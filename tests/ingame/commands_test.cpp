@@ -1,4 +1,4 @@
-#include "harmonica_ingame/commands.h"
+#include "harmonica_ingame/register_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "platform/fake/fake_input_clock.h"
 #include "platform/fake/fake_system.h"
 #include "recording_sink.h"
+#include "shell/registry_call.h"
 
 namespace korrin::ingame {
 namespace {
@@ -48,14 +49,22 @@ class CommandsTest : public ::testing::Test {
                  ("korrin-ingame-" +
                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-        local_scores(data_dir) {}
+        local_scores(data_dir) {
+    register_ingame_commands(registry, context, last_status);
+  }
   ~CommandsTest() override {
     context.control->stop_requested = true;
     performer.join();
     std::filesystem::remove_all(data_dir);
   }
 
-  Result<Json> start_cached(Json args) { return start_harmonica_ingame_cached(context, args); }
+  // Calls a performance command as a page does, through the registered command.
+  Result<Json> call(const std::string& name, const Json& args = Json::object()) {
+    return shell::testing::call_registered(registry, name, args, sink);
+  }
+  Result<Json> start_cached(const Json& args) {
+    return call("start_harmonica_ingame_cached", args);
+  }
 
   bool waiting() const {
     const auto statuses = sink.statuses();
@@ -102,6 +111,8 @@ class CommandsTest : public ::testing::Test {
         fetched.push_back(id + " " + authorization);
         return kOneNote;
       }};
+  LastStatus last_status;
+  shell::CommandRegistry registry;
 };
 
 TEST_F(CommandsTest, InvalidArgumentsFailBeforeAnythingChanges) {
@@ -138,7 +149,7 @@ TEST_F(CommandsTest, InvalidArgumentsFailBeforeAnythingChanges) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.dump());
-    auto result = c.local ? start_harmonica_ingame_local(context, c.args) : start_cached(c.args);
+    auto result = c.local ? call("start_harmonica_ingame_local", c.args) : start_cached(c.args);
     ASSERT_FALSE(result);
     if (c.exact)
       EXPECT_EQ(result.error(), c.error);
@@ -228,7 +239,7 @@ TEST_F(CommandsTest, AStartSetsHotkeysSpeedBoundsAndSpeedBeforeItsThreadRuns) {
 }
 
 TEST_F(CommandsTest, StopWithNothingRunningLeavesTheNextStartPlaying) {
-  ASSERT_TRUE(stop_harmonica_ingame(context, Json::object()));
+  ASSERT_TRUE(call("stop_harmonica_ingame"));
   EXPECT_TRUE(context.control->stop_requested);
   current.put("a", kOneNote);
   ASSERT_TRUE(start_cached({{"songId", "a"}}));
@@ -244,16 +255,16 @@ TEST_F(CommandsTest, LocalAndOnlineStartsMakeTheirScoreCurrent) {
     file.write(reinterpret_cast<const char*>(kOneNote.data()),
                static_cast<std::streamsize>(kOneNote.size()));
   }
-  ASSERT_TRUE(start_harmonica_ingame_local(context, {{"localId", "tune-1"}}));
+  ASSERT_TRUE(call("start_harmonica_ingame_local", {{"localId", "tune-1"}}));
   play_to_the_end();
   EXPECT_EQ(current.peek_song_id(), "local:tune-1");
 
-  auto missing = start_harmonica_ingame_local(context, {{"localId", "tune-2"}});
+  auto missing = call("start_harmonica_ingame_local", {{"localId", "tune-2"}});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().rfind("读取本地 MIDI 失败: ", 0), 0u) << missing.error();
 
-  ASSERT_TRUE(start_harmonica_ingame(
-      context, {{"songId", "42"}, {"authorization", "Bearer t"}, {"transpose", 3}}));
+  ASSERT_TRUE(call("start_harmonica_ingame",
+                   {{"songId", "42"}, {"authorization", "Bearer t"}, {"transpose", 3}}));
   play_to_the_end();
   EXPECT_EQ(fetched, std::vector<std::string>{"42 Bearer t"});
   EXPECT_EQ(current.peek_song_id(), "42");
@@ -270,8 +281,7 @@ TEST_F(CommandsTest, EveryEndingGivesTheNoteKeysTheirRepeatSettingBack) {
     const char* phase;
   } endings[] = {
       {"done", [&] { input.tap_key(kF8); }, "done"},
-      {"stop command", [&] { ASSERT_TRUE(stop_harmonica_ingame(context, Json::object())); },
-       "stopped"},
+      {"stop command", [&] { ASSERT_TRUE(call("stop_harmonica_ingame")); }, "stopped"},
       {"stop hotkey", [&] { input.tap_key(kF9, 1); }, "stopped"},
       {"refused injection",
        [&] {
@@ -317,12 +327,12 @@ TEST_F(CommandsTest, EveryEndingGivesTheNoteKeysTheirRepeatSettingBack) {
 }
 
 TEST_F(CommandsTest, SetSpeedNeedsASpeedAndKeepsItWithinTheBounds) {
-  auto missing = set_harmonica_play_speed(context, Json::object());
+  auto missing = call("set_harmonica_play_speed");
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("speed"), std::string::npos);
-  ASSERT_TRUE(set_harmonica_play_speed(context, {{"speed", 1.234}}));
+  ASSERT_TRUE(call("set_harmonica_play_speed", {{"speed", 1.234}}));
   EXPECT_EQ(context.control->speed, 1234u);
-  ASSERT_TRUE(set_harmonica_play_speed(context, {{"speed", 0.49}}));
+  ASSERT_TRUE(call("set_harmonica_play_speed", {{"speed", 0.49}}));
   EXPECT_EQ(context.control->speed, 500u);
 }
 
