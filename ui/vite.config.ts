@@ -56,7 +56,8 @@ function prerenderMainPage(): Plugin {
           .replace('</head>', `${preloads}</head>`)
           .replace(
             '<div id="app"></div>',
-            () => `<div id="app">${markup.slice(preloads.length)}</div>` +
+            () =>
+              `<div id="app">${markup.slice(preloads.length)}</div>` +
               `<script data-entry="${entry[1]}">${starter}</script>`,
           );
       },

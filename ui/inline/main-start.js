@@ -22,9 +22,11 @@
   afterTwoFrames(function () {
     document.documentElement.classList.remove('until-painted');
     var told = window.__korrin ? window.__korrin.window('painted', {}) : Promise.resolve();
-    told.catch(function () {}).then(function () {
-      afterTwoFrames(start);
-    });
+    told
+      .catch(function () {})
+      .then(function () {
+        afterTwoFrames(start);
+      });
   });
   // A window that is not shown gets no frames.
   setTimeout(start, 500);

@@ -170,8 +170,14 @@ export interface Commands {
   harmonica_score_tracks_local: [{ localId: string }, { tracks: ScoreTrack[] }];
   harmonica_predict_performance_cached: [{ songId: string } & PerformanceStartArgs, PerformancePrediction];
   harmonica_predict_performance_local: [{ localId: string } & PerformanceStartArgs, PerformancePrediction];
-  harmonica_suggest_arrangement_cached: [{ songId: string } & ArrangementArgs, { frameRate: number; speed: number; arrangements: Arrangement[] }];
-  harmonica_suggest_arrangement_local: [{ localId: string } & ArrangementArgs, { frameRate: number; speed: number; arrangements: Arrangement[] }];
+  harmonica_suggest_arrangement_cached: [
+    { songId: string } & ArrangementArgs,
+    { frameRate: number; speed: number; arrangements: Arrangement[] },
+  ];
+  harmonica_suggest_arrangement_local: [
+    { localId: string } & ArrangementArgs,
+    { frameRate: number; speed: number; arrangements: Arrangement[] },
+  ];
   download_app_update: [{ url: string; version: string; sha256?: string; size?: number }, string];
   launch_app_update: [{ installerPath: string; version: string | null }, null];
 }

@@ -13,7 +13,15 @@ import { withSelection } from './core/score';
 import { gridBeats } from './core/snap';
 import { EditorDialogs } from './features/editor/EditorDialogs';
 import { openLocal, openSaveDialog, reportChanges, requestClose } from './features/editor/editorFiles';
-import { applyEdit, editorStore, isScoreChanged, patch, redoStep, setPrefs, undoStep } from './features/editor/editorState';
+import {
+  applyEdit,
+  editorStore,
+  isScoreChanged,
+  patch,
+  redoStep,
+  setPrefs,
+  undoStep,
+} from './features/editor/editorState';
 import { loadSamples, sound, togglePlay } from './features/editor/playback';
 import { keyAction } from './features/editor/pressAction';
 import { Roll } from './features/editor/Roll';
@@ -33,13 +41,17 @@ declare global {
     __korrinEditorNotes?: () => { t: number; dur: number; pitch: number; velocity: number }[];
   }
 }
-window.__korrinEditorNotes = () => editorStore.get().score.notes.map(({ t, dur, pitch, velocity }) => ({ t, dur, pitch, velocity }));
+window.__korrinEditorNotes = () =>
+  editorStore.get().score.notes.map(({ t, dur, pitch, velocity }) => ({ t, dur, pitch, velocity }));
 
-const barButton = 'grid h-8 w-9 place-items-center rounded-md text-muted transition-colors hover:bg-sunken hover:text-ink';
+const barButton =
+  'grid h-8 w-9 place-items-center rounded-md text-muted transition-colors hover:bg-sunken hover:text-ink';
 const localId = new URLSearchParams(location.search).get('localId');
 
 function isField(target: EventTarget | null): boolean {
-  return target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement;
+  return (
+    target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement
+  );
 }
 
 function onKey(event: KeyboardEvent): void {
@@ -57,7 +69,8 @@ function onKey(event: KeyboardEvent): void {
   event.preventDefault();
   const score = state.score;
   // History-changing keys wait while a pointer gesture holds the score.
-  const isBlocked = state.isGestureRunning && action.kind !== 'play' && action.kind !== 'save' && action.kind !== 'tool';
+  const isBlocked =
+    state.isGestureRunning && action.kind !== 'play' && action.kind !== 'save' && action.kind !== 'tool';
   if (isBlocked) return;
   switch (action.kind) {
     case 'play':
@@ -69,7 +82,12 @@ function onKey(event: KeyboardEvent): void {
     case 'redo':
       return redoStep();
     case 'selectAll':
-      return applyEdit(withSelection(score, score.notes.map((n) => n.id)));
+      return applyEdit(
+        withSelection(
+          score,
+          score.notes.map((n) => n.id),
+        ),
+      );
     case 'delete':
       return applyEdit(deleteNotes(score, score.selection));
     case 'glue':
@@ -83,7 +101,8 @@ function onKey(event: KeyboardEvent): void {
 
 /** A focused button would click on the Space that already played or stopped: once is enough. */
 function onKeyUp(event: KeyboardEvent): void {
-  if (event.key === ' ' && event.target instanceof HTMLButtonElement && editorStore.get().dialog === null) event.preventDefault();
+  if (event.key === ' ' && event.target instanceof HTMLButtonElement && editorStore.get().dialog === null)
+    event.preventDefault();
 }
 
 function Footer() {
@@ -103,7 +122,11 @@ function Footer() {
   return (
     <footer className="flex h-8 shrink-0 items-center justify-between border-t border-line bg-surface px-3 text-xs text-muted">
       <span id="footer">{text}</span>
-      <button type="button" className="rounded px-2 py-0.5 hover:bg-sunken hover:text-ink" onClick={() => patch({ dialog: 'help' })}>
+      <button
+        type="button"
+        className="rounded px-2 py-0.5 hover:bg-sunken hover:text-ink"
+        onClick={() => patch({ dialog: 'help' })}
+      >
         操作说明
       </button>
     </footer>
@@ -147,19 +170,45 @@ function EditorPage() {
 
   return (
     <div className="flex h-full flex-col bg-canvas text-ink">
-      <header data-drag-region className="flex h-11 shrink-0 items-center justify-between border-b border-line bg-surface pr-2 pl-4">
+      <header
+        data-drag-region
+        className="flex h-11 shrink-0 items-center justify-between border-b border-line bg-surface pr-2 pl-4"
+      >
         <span className="text-[13px] font-semibold">制作曲谱</span>
         <span className="flex gap-0.5">
-          <button type="button" id="pin" title="置顶" aria-pressed={pinned} className={`${barButton} ${pinned ? 'text-accent' : ''}`} onClick={pin}>
+          <button
+            type="button"
+            id="pin"
+            title="置顶"
+            aria-pressed={pinned}
+            className={`${barButton} ${pinned ? 'text-accent' : ''}`}
+            onClick={pin}
+          >
             <Pin size={15} />
           </button>
-          <button type="button" title="最小化" className={barButton} onClick={() => void windowOp('minimize').catch(() => undefined)}>
+          <button
+            type="button"
+            title="最小化"
+            className={barButton}
+            onClick={() => void windowOp('minimize').catch(() => undefined)}
+          >
             <Minus size={16} />
           </button>
-          <button type="button" title="最大化" className={barButton} onClick={() => void windowOp('toggle_maximize').catch(() => undefined)}>
+          <button
+            type="button"
+            title="最大化"
+            className={barButton}
+            onClick={() => void windowOp('toggle_maximize').catch(() => undefined)}
+          >
             <Maximize2 size={14} />
           </button>
-          <button type="button" id="close" title="关闭" className={`${barButton} hover:bg-danger hover:text-danger-ink`} onClick={() => requestClose()}>
+          <button
+            type="button"
+            id="close"
+            title="关闭"
+            className={`${barButton} hover:bg-danger hover:text-danger-ink`}
+            onClick={() => requestClose()}
+          >
             <X size={16} />
           </button>
         </span>

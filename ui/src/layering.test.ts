@@ -24,7 +24,8 @@ function brokenRule(from: string, to: string): string | null {
   const source = areaOf(from);
   const target = areaOf(to);
   if (source.kind === 'core' && target.kind !== 'core') return 'core imports nothing but core';
-  if (RANK[target.kind] > RANK[source.kind]) return `a ${source.kind} module may not import from the ${target.kind} layer above it`;
+  if (RANK[target.kind] > RANK[source.kind])
+    return `a ${source.kind} module may not import from the ${target.kind} layer above it`;
   if (source.kind === 'feature' && target.kind === 'feature' && source.feature !== target.feature) {
     return `the ${source.feature} feature may not import the ${target.feature} feature; move what both need below the features, or let a page assemble them`;
   }
@@ -62,10 +63,26 @@ describe('the layering rules', () => {
     ['main.tsx', 'frame/MainPage.tsx', null],
     ['lib/roll/rows.ts', 'core/rollGeometry.ts', null],
     ['site/site.ts', 'bridge.ts', null],
-    ['features/upload/index.tsx', 'features/library/song.ts', 'the upload feature may not import the library feature; move what both need below the features, or let a page assemble them'],
-    ['audio/player.ts', 'features/preview/voicePlan.ts', 'a shared module may not import from the feature layer above it'],
-    ['account/AccountButton.tsx', 'frame/pageSwitch.ts', 'a shared module may not import from the frame layer above it'],
-    ['features/library/Library.tsx', 'pages/SongPanel.tsx', 'a feature module may not import from the pages layer above it'],
+    [
+      'features/upload/index.tsx',
+      'features/library/song.ts',
+      'the upload feature may not import the library feature; move what both need below the features, or let a page assemble them',
+    ],
+    [
+      'audio/player.ts',
+      'features/preview/voicePlan.ts',
+      'a shared module may not import from the feature layer above it',
+    ],
+    [
+      'account/AccountButton.tsx',
+      'frame/pageSwitch.ts',
+      'a shared module may not import from the frame layer above it',
+    ],
+    [
+      'features/library/Library.tsx',
+      'pages/SongPanel.tsx',
+      'a feature module may not import from the pages layer above it',
+    ],
     ['pages/HomePage.tsx', 'main.tsx', 'a pages module may not import from the entry layer above it'],
     ['core/score.ts', 'lib/store.ts', 'core imports nothing but core'],
   ])('%s importing %s breaks: %s', (from, to, rule) => {
@@ -90,7 +107,11 @@ describe('the layering rules', () => {
 });
 
 describe('the page sources', () => {
-  const sources = import.meta.glob<string>(['./**/*.ts', './**/*.tsx'], { query: '?raw', import: 'default', eager: true });
+  const sources = import.meta.glob<string>(['./**/*.ts', './**/*.tsx'], {
+    query: '?raw',
+    import: 'default',
+    eager: true,
+  });
   const texts = new Map(Object.entries(sources).map(([key, text]) => [key.slice(2), text]));
   const paths = new Set(texts.keys());
 

@@ -3,7 +3,18 @@
 // region ([data-drag-region] other than "false") keep their presses for window dragging.
 // This is the only copy of the lock: every page installs it from its own entry script.
 
-const NOT_TYPING = new Set(['button', 'checkbox', 'radio', 'submit', 'reset', 'file', 'image', 'range', 'color', 'hidden']);
+const NOT_TYPING = new Set([
+  'button',
+  'checkbox',
+  'radio',
+  'submit',
+  'reset',
+  'file',
+  'image',
+  'range',
+  'color',
+  'hidden',
+]);
 
 function isTyping(el: Element | null): boolean {
   if (!(el instanceof HTMLElement)) return false;
@@ -51,7 +62,13 @@ export function isBlockedBrowserKey(e: KeyboardEvent, pageSaves = false): boolea
 
 function blockBrowserUi(pageSaves: boolean): void {
   window.addEventListener('contextmenu', (e) => e.preventDefault(), true);
-  window.addEventListener('keydown', (e) => { if (isBlockedBrowserKey(e, pageSaves)) swallow(e); }, true);
+  window.addEventListener(
+    'keydown',
+    (e) => {
+      if (isBlockedBrowserKey(e, pageSaves)) swallow(e);
+    },
+    true,
+  );
 }
 
 /** The editor keeps Ctrl+S, Tab, Space and the mouse for itself. */

@@ -1,7 +1,14 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { NO_DEFAULT_BROWSER, NO_DEFAULT_BROWSER_MESSAGE, OPEN_FAILED, openDefaultAppsSettings, openWebAddress, restartElevated } from './system';
+import {
+  NO_DEFAULT_BROWSER,
+  NO_DEFAULT_BROWSER_MESSAGE,
+  OPEN_FAILED,
+  openDefaultAppsSettings,
+  openWebAddress,
+  restartElevated,
+} from './system';
 
 function desktopAnswering(answer: (cmd: string, args: unknown) => Promise<unknown>) {
   const invoke = vi.fn(answer);

@@ -4,11 +4,13 @@ import { invoke, NOT_IN_DESKTOP } from './bridge';
 
 export const NO_DEFAULT_BROWSER = 'NO_DEFAULT_BROWSER';
 export const OPEN_FAILED = 'OPEN_FAILED';
-export const NO_DEFAULT_BROWSER_MESSAGE =
-  '当前系统没有可用的默认浏览器，请先安装浏览器并在系统设置里设为默认后再试。';
+export const NO_DEFAULT_BROWSER_MESSAGE = '当前系统没有可用的默认浏览器，请先安装浏览器并在系统设置里设为默认后再试。';
 
 export class OpenError extends Error {
-  constructor(readonly code: typeof NO_DEFAULT_BROWSER | typeof OPEN_FAILED, message: string) {
+  constructor(
+    readonly code: typeof NO_DEFAULT_BROWSER | typeof OPEN_FAILED,
+    message: string,
+  ) {
     super(message);
   }
 }

@@ -9,7 +9,13 @@ const gc = (globalThis as { gc?: () => void }).gc;
 if (!gc) throw new Error('run with node --expose-gc');
 
 const nextId = createNoteIdSource();
-const notes = Array.from({ length: 10_000 }, (_, i) => ({ id: nextId(), t: i * 0.25, dur: 0.25, pitch: 60 + (i % 38), velocity: 100 }));
+const notes = Array.from({ length: 10_000 }, (_, i) => ({
+  id: nextId(),
+  t: i * 0.25,
+  dur: 0.25,
+  pitch: 60 + (i % 38),
+  velocity: 100,
+}));
 let score = withNotes(emptyScore, notes);
 let history: History = emptyHistory;
 gc();

@@ -18,12 +18,25 @@ export function Avatar({ avatar, size }: { avatar?: string; size: number }) {
   const box = { width: size, height: size };
   if (!url || failed) {
     return (
-      <span style={box} className="grid shrink-0 place-items-center rounded-full border border-line bg-sunken text-faint">
+      <span
+        style={box}
+        className="grid shrink-0 place-items-center rounded-full border border-line bg-sunken text-faint"
+      >
         <UserRound size={Math.round(size * 0.55)} aria-hidden />
       </span>
     );
   }
-  return <img src={url} alt="" style={box} className="shrink-0 rounded-full object-cover" referrerPolicy="no-referrer" onError={() => setFailed(true)} draggable={false} />;
+  return (
+    <img
+      src={url}
+      alt=""
+      style={box}
+      className="shrink-0 rounded-full object-cover"
+      referrerPolicy="no-referrer"
+      onError={() => setFailed(true)}
+      draggable={false}
+    />
+  );
 }
 
 export const displayName = (nickname: unknown) => (typeof nickname === 'string' && nickname) || 'Korrin用户';
@@ -35,8 +48,12 @@ export function Identity({ user, large = false }: { user: DeskUser; large?: bool
     <div className={`flex min-w-0 flex-1 items-center ${large ? 'gap-4' : 'gap-2.5'}`}>
       <Avatar avatar={user.avatar} size={large ? 52 : 32} />
       <div className="min-w-0">
-        <div className={`truncate ${large ? 'text-base font-semibold' : 'text-sm font-medium'}`}>{displayName(user.nickname)}</div>
-        <div className={`truncate text-muted ${large ? 'mt-0.5 text-sm' : 'text-xs'}`}>Korrin号: {displaySsid(user.ssid)}</div>
+        <div className={`truncate ${large ? 'text-base font-semibold' : 'text-sm font-medium'}`}>
+          {displayName(user.nickname)}
+        </div>
+        <div className={`truncate text-muted ${large ? 'mt-0.5 text-sm' : 'text-xs'}`}>
+          Korrin号: {displaySsid(user.ssid)}
+        </div>
       </div>
     </div>
   );

@@ -45,7 +45,17 @@ export function LoginFallbackDialog() {
         />
       </div>
       <div className="mt-5 flex justify-end gap-2">
-        <Button onClick={() => url && copyText(url).then(() => setCopied(true), () => undefined)}>{copied ? '已复制' : '复制链接'}</Button>
+        <Button
+          onClick={() =>
+            url &&
+            copyText(url).then(
+              () => setCopied(true),
+              () => undefined,
+            )
+          }
+        >
+          {copied ? '已复制' : '复制链接'}
+        </Button>
         <Button onClick={account.cancelLogin}>关闭</Button>
         <Button tone="primary" onClick={() => loginWithAlert(account)}>
           重试

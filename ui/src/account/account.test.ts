@@ -37,8 +37,16 @@ function fakeDesk(answers: Record<string, (path: string) => DeskAnswer | Promise
 }
 
 const json = (body: unknown, status = 200): DeskAnswer => ({ status, ok: status >= 200 && status < 300, json: body });
-const started = (state = 's1') => () =>
-  json({ success: true, authorizeUrl: 'http://desk/authorize', shortUrl: ' http://desk/s ', state, loginCode: 'K7QM' });
+const started =
+  (state = 's1') =>
+  () =>
+    json({
+      success: true,
+      authorizeUrl: 'http://desk/authorize',
+      shortUrl: ' http://desk/s ',
+      state,
+      loginCode: 'K7QM',
+    });
 const pending = () => json({ status: 'pending' });
 
 beforeEach(() => vi.useFakeTimers());

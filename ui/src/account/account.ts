@@ -172,7 +172,8 @@ export function createAccount(port: AccountPort): Account {
       fetchSiteTokenQuietly();
       void port.bringForward().catch(() => undefined);
     } catch (error) {
-      const silent = error instanceof Cancelled || (browserFailed && error instanceof Error && error.message === '登录超时，请重试');
+      const silent =
+        error instanceof Cancelled || (browserFailed && error instanceof Error && error.message === '登录超时，请重试');
       if (!silent) throw error instanceof Error ? error : new Error(String(error));
     } finally {
       if (running === controller) running = null;

@@ -9,7 +9,11 @@ describe('the author name kept for the editor', () => {
   beforeEach(() => localStorage.clear());
 
   it('follows sign-in and sign-out and leaves the name alone while the account settles', () => {
-    const store = createStore<AccountState>({ status: 'signedIn', user: { nickname: '小明', ssid: '1', avatar: '' }, fallbackUrl: null });
+    const store = createStore<AccountState>({
+      status: 'signedIn',
+      user: { nickname: '小明', ssid: '1', avatar: '' },
+      fallbackUrl: null,
+    });
     const stop = rememberAuthorName(store);
     expect(storedAuthorName()).toBe('小明');
     store.set((s) => ({ ...s, status: 'restoring' }));

@@ -12,7 +12,11 @@ declare global {
   }
 }
 
-export function installAudioTap(context: () => AudioContext, master: () => AudioNode, peakVoices: () => number = () => 0): void {
+export function installAudioTap(
+  context: () => AudioContext,
+  master: () => AudioNode,
+  peakVoices: () => number = () => 0,
+): void {
   window.__korrinAudioTap = () => {
     const analyser = context().createAnalyser();
     analyser.fftSize = 2048;

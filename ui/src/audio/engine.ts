@@ -122,7 +122,8 @@ export class VoiceEngine<V extends Voice> {
     const begin = Math.max(voice.startSec, now);
     gain.gain.setValueAtTime(voice.gain, begin);
     gain.gain.setValueAtTime(voice.gain, Math.max(begin, voice.releaseFromSec));
-    if (voice.ramp === 'exponential') gain.gain.exponentialRampToValueAtTime(SILENT_GAIN, Math.max(begin, voice.endSec));
+    if (voice.ramp === 'exponential')
+      gain.gain.exponentialRampToValueAtTime(SILENT_GAIN, Math.max(begin, voice.endSec));
     else gain.gain.linearRampToValueAtTime(SILENT_GAIN, Math.max(begin, voice.endSec));
     source.connect(gain);
     gain.connect(this.audio.output());
@@ -142,7 +143,8 @@ export class VoiceEngine<V extends Voice> {
     const param = entry.gain.gain;
     param.cancelAndHoldAtTime(now);
     if (next.releaseFromSec > now) param.setValueAtTime(next.gain, next.releaseFromSec);
-    if (next.ramp === 'exponential') param.exponentialRampToValueAtTime(SILENT_GAIN, Math.max(now + 0.004, next.endSec));
+    if (next.ramp === 'exponential')
+      param.exponentialRampToValueAtTime(SILENT_GAIN, Math.max(now + 0.004, next.endSec));
     else param.linearRampToValueAtTime(SILENT_GAIN, Math.max(now + 0.008, next.endSec));
     entry.source.stop(Math.max(now + 0.008, next.endSec));
     entry.voice = next;

@@ -15,7 +15,20 @@ async function started(player: PreviewPlayer, fake: ReturnType<typeof fakeAudio>
 }
 
 describe('preview player', () => {
-  beforeEach(() => vi.useFakeTimers({ now: 1_000_000, toFake: ['setTimeout', 'setInterval', 'clearTimeout', 'clearInterval', 'Date', 'requestAnimationFrame', 'cancelAnimationFrame'] }));
+  beforeEach(() =>
+    vi.useFakeTimers({
+      now: 1_000_000,
+      toFake: [
+        'setTimeout',
+        'setInterval',
+        'clearTimeout',
+        'clearInterval',
+        'Date',
+        'requestAnimationFrame',
+        'cancelAnimationFrame',
+      ],
+    }),
+  );
   afterEach(() => vi.useRealTimers());
 
   it('hands out voices a few seconds ahead and ends after the last note', async () => {

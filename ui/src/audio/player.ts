@@ -195,8 +195,22 @@ export class PreviewPlayer {
 
   private schedule(keep: ReadonlySet<number>): void {
     const state = this.state!;
-    const settings: PlanSettings = { speed: state.speed, transpose: state.transpose, octaveFold: state.octaveFold, rangeEnd: state.rangeEnd };
-    this.engine.schedule(planVoices(state.notes, state.musicTime, state.lastAudioTime, settings, (pitch) => this.audio.buffer(pitch) !== undefined, keep));
+    const settings: PlanSettings = {
+      speed: state.speed,
+      transpose: state.transpose,
+      octaveFold: state.octaveFold,
+      rangeEnd: state.rangeEnd,
+    };
+    this.engine.schedule(
+      planVoices(
+        state.notes,
+        state.musicTime,
+        state.lastAudioTime,
+        settings,
+        (pitch) => this.audio.buffer(pitch) !== undefined,
+        keep,
+      ),
+    );
   }
 
   private armEnd(): void {

@@ -13,7 +13,9 @@ function stubFetch(missing: string | null = null) {
   return fetched;
 }
 
-const context = { decodeAudioData: async () => ({ duration: 1 }) as unknown as AudioBuffer } as unknown as BaseAudioContext;
+const context = {
+  decodeAudioData: async () => ({ duration: 1 }) as unknown as AudioBuffer,
+} as unknown as BaseAudioContext;
 
 describe('the sample loader', () => {
   afterEach(() => vi.unstubAllGlobals());
@@ -35,7 +37,10 @@ describe('the sample loader', () => {
     const bank = new SampleBank(() => context);
     const failure = await bank.load('harmonica').catch((reason: unknown) => reason);
     expect(failure).toBeInstanceOf(SampleLoadError);
-    expect([(failure as SampleLoadError).pitch, (failure as SampleLoadError).fileName]).toEqual([61, 'Harmonica_Cs4.ogg']);
+    expect([(failure as SampleLoadError).pitch, (failure as SampleLoadError).fileName]).toEqual([
+      61,
+      'Harmonica_Cs4.ogg',
+    ]);
     expect(fetched).toHaveLength(38);
     const again = stubFetch();
     await bank.load('harmonica');

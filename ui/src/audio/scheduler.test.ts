@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 
-import { HORIZON_SEC, horizonFor, type LookaheadState, startPlan, TOP_UP_INTERVAL_MS, type TimedVoice, topUp } from './scheduler';
+import {
+  HORIZON_SEC,
+  horizonFor,
+  type LookaheadState,
+  startPlan,
+  TOP_UP_INTERVAL_MS,
+  type TimedVoice,
+  topUp,
+} from './scheduler';
 
 interface Voice extends TimedVoice {
   index: number;
@@ -8,12 +16,22 @@ interface Voice extends TimedVoice {
 
 /** A note every `stepSec` from audio time `atSec`, each `lengthSec` long. */
 function plan(count: number, atSec: number, stepSec = 0.1, lengthSec = 0.3): Voice[] {
-  return Array.from({ length: count }, (_, index) => ({ index, startSec: atSec + index * stepSec, endSec: atSec + index * stepSec + lengthSec }));
+  return Array.from({ length: count }, (_, index) => ({
+    index,
+    startSec: atSec + index * stepSec,
+    endSec: atSec + index * stepSec + lengthSec,
+  }));
 }
 
 /** Runs the timer from `fromSec` to `toSec`, recording what each tick starts and how many
  * voices are pending in the engine (started but not yet ended) at most. */
-function runTimer(state: LookaheadState<Voice>, fromSec: number, toSec: number, started: Voice[][], tickSec = TOP_UP_INTERVAL_MS / 1000) {
+function runTimer(
+  state: LookaheadState<Voice>,
+  fromSec: number,
+  toSec: number,
+  started: Voice[][],
+  tickSec = TOP_UP_INTERVAL_MS / 1000,
+) {
   let peakPending = 0;
   const all: Voice[] = started.flat();
   for (let now = fromSec; now <= toSec + 1e-9; now += tickSec) {
@@ -58,7 +76,11 @@ describe('look-ahead scheduler', () => {
     const score = Array.from({ length: 100 }, (_, i) => i * 0.1);
     const planFrom = (fromScoreSec: number, atAudioSec: number) =>
       score
-        .map((t, index) => ({ index, startSec: atAudioSec + t - fromScoreSec, endSec: atAudioSec + t - fromScoreSec + 0.3 }))
+        .map((t, index) => ({
+          index,
+          startSec: atAudioSec + t - fromScoreSec,
+          endSec: atAudioSec + t - fromScoreSec + 0.3,
+        }))
         .filter((v) => v.startSec >= atAudioSec - 0.0001);
     const started: Voice[][] = [];
     runTimer(startPlan(planFrom(0, 0.04)), 0, 1, started);

@@ -52,4 +52,3 @@ export function topUp<T extends TimedVoice>(
   }
   return next === state.next ? { state, due } : { state: { plan: state.plan, next }, due };
 }
-

@@ -3,7 +3,12 @@ import type { PreviewNote } from '../bridge';
 import { foldToRange, noteName } from '../core/pitch';
 import { envelope, planVoices, samplePitch } from './voicePlan';
 
-const note = (t: number, pitch: number, dur = 0.5): PreviewNote => ({ t, dur, pitch, name: noteName(foldToRange(pitch)) });
+const note = (t: number, pitch: number, dur = 0.5): PreviewNote => ({
+  t,
+  dur,
+  pitch,
+  name: noteName(foldToRange(pitch)),
+});
 
 describe('preview voice plan', () => {
   it.each([
@@ -40,7 +45,14 @@ describe('preview voice plan', () => {
 
   it('leaves out kept voices and samples that are not loaded', () => {
     const notes = [note(0, 60), note(0.5, 61), note(1, 62)];
-    const voices = planVoices(notes, 0, 0, { speed: 1, transpose: 0, octaveFold: true, rangeEnd: 10 }, (pitch) => pitch !== 61, new Set([0]));
+    const voices = planVoices(
+      notes,
+      0,
+      0,
+      { speed: 1, transpose: 0, octaveFold: true, rangeEnd: 10 },
+      (pitch) => pitch !== 61,
+      new Set([0]),
+    );
     expect(voices.map((v) => v.index)).toEqual([2]);
   });
 });

@@ -8,7 +8,11 @@ const TONES: Record<Tone, string> = {
   quiet: 'text-muted hover:bg-sunken hover:text-ink disabled:opacity-60',
 };
 
-export function Button({ tone = 'plain', className = '', ...rest }: ButtonHTMLAttributes<HTMLButtonElement> & { tone?: Tone }) {
+export function Button({
+  tone = 'plain',
+  className = '',
+  ...rest
+}: ButtonHTMLAttributes<HTMLButtonElement> & { tone?: Tone }) {
   return (
     <button
       type="button"

@@ -1,6 +1,16 @@
 import type { ReactNode } from 'react';
 
-export function Card({ title, line, children, className = '' }: { title?: string; line?: string; children?: ReactNode; className?: string }) {
+export function Card({
+  title,
+  line,
+  children,
+  className = '',
+}: {
+  title?: string;
+  line?: string;
+  children?: ReactNode;
+  className?: string;
+}) {
   return (
     <section className={`rounded-2xl border border-line bg-raised p-5 ${className}`}>
       {title && <h2 className="text-[15px] font-semibold text-ink">{title}</h2>}

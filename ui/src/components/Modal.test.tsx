@@ -22,9 +22,30 @@ const focused = () => {
 describe('a dialog opening', () => {
   it.each<[string, string, ReactNode]>([
     ['a title field', 'title', <input data-name="title" />],
-    ['a file chooser before the name field', 'name', <><input type="file" /><input data-name="name" /></>],
-    ['a checkbox before a text area', 'remark', <><input type="checkbox" /><textarea data-name="remark" /></>],
-    ['two fields', 'first', <><input data-name="first" /><input data-name="second" /></>],
+    [
+      'a file chooser before the name field',
+      'name',
+      <>
+        <input type="file" />
+        <input data-name="name" />
+      </>,
+    ],
+    [
+      'a checkbox before a text area',
+      'remark',
+      <>
+        <input type="checkbox" />
+        <textarea data-name="remark" />
+      </>,
+    ],
+    [
+      'two fields',
+      'first',
+      <>
+        <input data-name="first" />
+        <input data-name="second" />
+      </>,
+    ],
     ['a read-only link box', 'dialog', <input readOnly data-name="link" />],
     ['only buttons', 'dialog', <button type="button">好</button>],
   ])('with %s focuses %s', async (_what, expected, content) => {

@@ -2,13 +2,24 @@ import { useEffect, useRef, type ReactNode } from 'react';
 
 // The fields a player types into; the cursor goes to the first of them when a dialog opens.
 const TEXT_FIELD = ['input', 'textarea']
-  .map((tag) => `${tag}:not([type=hidden]):not([type=file]):not([type=checkbox]):not([type=radio]):not([readonly]):not([disabled])`)
+  .map(
+    (tag) =>
+      `${tag}:not([type=hidden]):not([type=file]):not([type=checkbox]):not([type=radio]):not([readonly]):not([disabled])`,
+  )
   .join(', ');
 
 // A native modal dialog: top layer, the page behind it inert, Escape closes it. Every way of
 // closing it goes through onClose. With onSubmit its content is a form: Enter in a one-line
 // field presses its submit button (unless that is disabled).
-export function Modal({ open, title, onClose, onSubmit, children, width = 'w-[26rem]', closeOnBackdrop = false }: {
+export function Modal({
+  open,
+  title,
+  onClose,
+  onSubmit,
+  children,
+  width = 'w-[26rem]',
+  closeOnBackdrop = false,
+}: {
   open: boolean;
   title: string;
   onClose: () => void;
@@ -40,7 +51,11 @@ export function Modal({ open, title, onClose, onSubmit, children, width = 'w-[26
       onClick={(event) => {
         if (!closeOnBackdrop || event.target !== event.currentTarget) return;
         const box = event.currentTarget.getBoundingClientRect();
-        const inside = event.clientX >= box.left && event.clientX <= box.right && event.clientY >= box.top && event.clientY <= box.bottom;
+        const inside =
+          event.clientX >= box.left &&
+          event.clientX <= box.right &&
+          event.clientY >= box.top &&
+          event.clientY <= box.bottom;
         if (!inside) onClose();
       }}
       aria-label={title}

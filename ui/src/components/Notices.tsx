@@ -18,7 +18,10 @@ const TONES: Record<NoticeKind, string> = {
 export function Notices() {
   const notices = useStore(noticeStore);
   return (
-    <div className="pointer-events-none fixed inset-x-0 top-12 z-50 flex flex-col items-center gap-2" aria-live="polite">
+    <div
+      className="pointer-events-none fixed inset-x-0 top-12 z-50 flex flex-col items-center gap-2"
+      aria-live="polite"
+    >
       {notices.map((notice) => {
         const Icon = ICONS[notice.kind];
         return (

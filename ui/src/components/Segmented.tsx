@@ -1,5 +1,11 @@
 // A row of mutually exclusive choices (mode tabs, list toggles).
-export function Segmented<T extends string | number>({ label, options, value, onChange, disabled }: {
+export function Segmented<T extends string | number>({
+  label,
+  options,
+  value,
+  onChange,
+  disabled,
+}: {
   label: string;
   options: ReadonlyArray<{ value: T; label: string }>;
   value: T;

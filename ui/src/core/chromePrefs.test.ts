@@ -8,8 +8,11 @@ describe('parseChromePrefs', () => {
     ['not JSON', '{tool:', {}],
     ['an array', '["slice"]', {}],
     ['a number', '7', {}],
-    ['every value set', '{"tool":"slice","snap":false,"lead":true,"instrument":"piano","noteNames":true,"noteNameStyle":"solfege"}',
-      { tool: 'slice', snap: false, lead: true, instrument: 'piano', noteNames: true, noteNameStyle: 'solfege' }],
+    [
+      'every value set',
+      '{"tool":"slice","snap":false,"lead":true,"instrument":"piano","noteNames":true,"noteNameStyle":"solfege"}',
+      { tool: 'slice', snap: false, lead: true, instrument: 'piano', noteNames: true, noteNameStyle: 'solfege' },
+    ],
     ['an unknown tool and instrument', '{"tool":"erase","instrument":"flute","noteNameStyle":"letters"}', {}],
     ['snap is true unless false', '{"snap":"no"}', { snap: true }],
     ['snap 0 is still true', '{"snap":0}', { snap: true }],

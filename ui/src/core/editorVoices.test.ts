@@ -21,9 +21,19 @@ describe('release', () => {
   });
 
   it.each([
-    ['a 0.03 s note fades over 0.15 × its length', 0.03, 0, { releaseFromSec: 0.0255, endSec: 0.03, ramp: 'exponential' }],
+    [
+      'a 0.03 s note fades over 0.15 × its length',
+      0.03,
+      0,
+      { releaseFromSec: 0.0255, endSec: 0.03, ramp: 'exponential' },
+    ],
     ['a 0.005 s note has no room: linear to 0.008 s', 0.005, 0, { releaseFromSec: 0, endSec: 0.008, ramp: 'linear' }],
-    ['a 0.003 s note before a gap: linear to its release end', 0.003, 1, { releaseFromSec: 0, endSec: 0.023, ramp: 'linear' }],
+    [
+      'a 0.003 s note before a gap: linear to its release end',
+      0.003,
+      1,
+      { releaseFromSec: 0, endSec: 0.023, ramp: 'linear' },
+    ],
   ])('%s', (_, length, gap, expected) => {
     const shape = envelope(0, length, gap);
     expect(shape.ramp).toBe(expected.ramp);

@@ -42,7 +42,12 @@ export function envelope(startSec: number, endSec: number, gapSec: number): Voic
   const stopSec = endSec + release;
   const releaseFromSec = stopSec - fade;
   if (releaseFromSec - startSec < ROOM_SEC || fade < ROOM_SEC) {
-    return { startSec, releaseFromSec: startSec, endSec: Math.max(stopSec, startSec + SHORTEST_RAMP_SEC), ramp: 'linear' };
+    return {
+      startSec,
+      releaseFromSec: startSec,
+      endSec: Math.max(stopSec, startSec + SHORTEST_RAMP_SEC),
+      ramp: 'linear',
+    };
   }
   return { startSec, releaseFromSec, endSec: stopSec, ramp: 'exponential' };
 }
@@ -78,6 +83,11 @@ export function isSameSegment(a: SoundSegment, b: SoundSegment): boolean {
 /** Whether rescheduling at `nowSec` from beat `positionBeat` lets a voice sound on (with its
  * release rewritten) instead of starting it anew: it began before now + 0.012 s and its segment
  * reaches beyond the position. */
-export function keepsVoice(voiceStartSec: number, segment: SoundSegment, nowSec: number, positionBeat: number): boolean {
+export function keepsVoice(
+  voiceStartSec: number,
+  segment: SoundSegment,
+  nowSec: number,
+  positionBeat: number,
+): boolean {
   return voiceStartSec < nowSec + KEEP_WITHIN_SEC && segment.end > positionBeat;
 }

@@ -16,7 +16,9 @@ export function savedTimeText(savedAtMs: number, nowMs: number): string {
   const now = new Date(nowMs);
   const clock = `${saved.getHours()}:${String(saved.getMinutes()).padStart(2, '0')}`;
   const isToday =
-    saved.getFullYear() === now.getFullYear() && saved.getMonth() === now.getMonth() && saved.getDate() === now.getDate();
+    saved.getFullYear() === now.getFullYear() &&
+    saved.getMonth() === now.getMonth() &&
+    saved.getDate() === now.getDate();
   return isToday ? clock : `${saved.getMonth() + 1}月${saved.getDate()}日 ${clock}`;
 }
 

@@ -16,7 +16,9 @@ describe('instruments', () => {
   });
 
   it('has a committed file for every sample of both ranges, and no other', () => {
-    const files = Object.keys(import.meta.glob('../../public/*-notes/*.{ogg,mp3}')).map((file) => file.slice('../../public'.length));
+    const files = Object.keys(import.meta.glob('../../public/*-notes/*.{ogg,mp3}')).map((file) =>
+      file.slice('../../public'.length),
+    );
     const paths = [...samplePaths(instruments.harmonica), ...samplePaths(instruments.piano)];
     expect(paths).toHaveLength(38 + 88);
     expect(files.sort()).toEqual(paths.sort());

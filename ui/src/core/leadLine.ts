@@ -65,7 +65,10 @@ export function soundSegments(notes: readonly EditorNote[], instrument: Instrume
 }
 
 /** For each note, the stretches (beats) the lead line leaves out: drawn at reduced opacity. */
-export function coveredParts(notes: readonly EditorNote[], line: readonly SoundSegment[]): Map<EditorNote, [number, number][]> {
+export function coveredParts(
+  notes: readonly EditorNote[],
+  line: readonly SoundSegment[],
+): Map<EditorNote, [number, number][]> {
   const sounding = new Map<EditorNote, SoundSegment[]>();
   for (const segment of line) sounding.set(segment.note, [...(sounding.get(segment.note) ?? []), segment]);
   const covered = new Map<EditorNote, [number, number][]>();

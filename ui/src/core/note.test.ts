@@ -1,21 +1,49 @@
 import { describe, expect, it } from 'vitest';
 
-import { compareNotes, createNoteIdSource, type EditorNote, insertSorted, normaliseNote, type NoteId, sortNotes } from './note';
+import {
+  compareNotes,
+  createNoteIdSource,
+  type EditorNote,
+  insertSorted,
+  normaliseNote,
+  type NoteId,
+  sortNotes,
+} from './note';
 
 const id = (text: string) => text as NoteId;
 
 describe('normaliseNote', () => {
   it.each([
     ['a note in range stays', { t: 1, dur: 2, pitch: 60, velocity: 90 }, { t: 1, dur: 2, pitch: 60, velocity: 90 }],
-    ['a start before 0 moves to 0', { t: -3, dur: 1, pitch: 60, velocity: 90 }, { t: 0, dur: 1, pitch: 60, velocity: 90 }],
-    ['a short note lasts 0.04 beats', { t: 0, dur: 0.001, pitch: 60, velocity: 90 }, { t: 0, dur: 0.04, pitch: 60, velocity: 90 }],
-    ['pitch is rounded and clamped', { t: 0, dur: 1, pitch: 128.4, velocity: 90 }, { t: 0, dur: 1, pitch: 127, velocity: 90 }],
+    [
+      'a start before 0 moves to 0',
+      { t: -3, dur: 1, pitch: 60, velocity: 90 },
+      { t: 0, dur: 1, pitch: 60, velocity: 90 },
+    ],
+    [
+      'a short note lasts 0.04 beats',
+      { t: 0, dur: 0.001, pitch: 60, velocity: 90 },
+      { t: 0, dur: 0.04, pitch: 60, velocity: 90 },
+    ],
+    [
+      'pitch is rounded and clamped',
+      { t: 0, dur: 1, pitch: 128.4, velocity: 90 },
+      { t: 0, dur: 1, pitch: 127, velocity: 90 },
+    ],
     ['a low pitch clamps to 0', { t: 0, dur: 1, pitch: -5, velocity: 90 }, { t: 0, dur: 1, pitch: 0, velocity: 90 }],
     ['velocity 0 means 100', { t: 0, dur: 1, pitch: 60, velocity: 0 }, { t: 0, dur: 1, pitch: 60, velocity: 100 }],
     ['no velocity means 100', { t: 0, dur: 1, pitch: 60 }, { t: 0, dur: 1, pitch: 60, velocity: 100 }],
-    ['a small velocity rounds up to 1', { t: 0, dur: 1, pitch: 60, velocity: 0.4 }, { t: 0, dur: 1, pitch: 60, velocity: 1 }],
+    [
+      'a small velocity rounds up to 1',
+      { t: 0, dur: 1, pitch: 60, velocity: 0.4 },
+      { t: 0, dur: 1, pitch: 60, velocity: 1 },
+    ],
     ['velocity clamps to 127', { t: 0, dur: 1, pitch: 60, velocity: 300 }, { t: 0, dur: 1, pitch: 60, velocity: 127 }],
-    ['not-finite fields take their bounds', { t: NaN, dur: Infinity, pitch: NaN, velocity: NaN }, { t: 0, dur: 0.04, pitch: 0, velocity: 100 }],
+    [
+      'not-finite fields take their bounds',
+      { t: NaN, dur: Infinity, pitch: NaN, velocity: NaN },
+      { t: 0, dur: 0.04, pitch: 0, velocity: 100 },
+    ],
   ])('%s', (_, fields, expected) => {
     expect(normaliseNote(id('n1'), fields)).toEqual({ id: 'n1', ...expected });
   });

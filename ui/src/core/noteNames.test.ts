@@ -22,6 +22,14 @@ describe('note names', () => {
     const octave = Array.from({ length: 12 }, (_, i) => 60 + i);
     expect(octave.filter(isBlackKey)).toEqual([61, 63, 66, 68, 70]);
     expect(octave.map((pitch) => scaleName(pitch, 'degree')).join(' ')).toBe('1  2  3 4  5  6  7');
-    expect(octave.map((pitch) => scaleName(pitch, 'solfege')).filter(Boolean)).toEqual(['Do', 'Re', 'Mi', 'Fa', 'Sol', 'La', 'Si']);
+    expect(octave.map((pitch) => scaleName(pitch, 'solfege')).filter(Boolean)).toEqual([
+      'Do',
+      'Re',
+      'Mi',
+      'Fa',
+      'Sol',
+      'La',
+      'Si',
+    ]);
   });
 });

@@ -38,10 +38,38 @@ describe('moving', () => {
   const chord = scoreOf([note(1, 1, 1, 60), note(2, 1, 1, 64), note(3, 4, 1, 120)], [1, 2]);
 
   it.each([
-    ['by the snapped offset', { dt: 0.6, dp: 2.2 }, [['n1', 1.5, 62], ['n2', 1.5, 66]]],
-    ['stopping the group at time 0', { dt: -3, dp: 0 }, [['n1', 0, 60], ['n2', 0, 64]]],
-    ['stopping the group at pitch 127', { dt: 0, dp: 70 }, [['n1', 1, 123], ['n2', 1, 127]]],
-    ['stopping the group at pitch 0', { dt: 0, dp: -70 }, [['n1', 1, 0], ['n2', 1, 4]]],
+    [
+      'by the snapped offset',
+      { dt: 0.6, dp: 2.2 },
+      [
+        ['n1', 1.5, 62],
+        ['n2', 1.5, 66],
+      ],
+    ],
+    [
+      'stopping the group at time 0',
+      { dt: -3, dp: 0 },
+      [
+        ['n1', 0, 60],
+        ['n2', 0, 64],
+      ],
+    ],
+    [
+      'stopping the group at pitch 127',
+      { dt: 0, dp: 70 },
+      [
+        ['n1', 1, 123],
+        ['n2', 1, 127],
+      ],
+    ],
+    [
+      'stopping the group at pitch 0',
+      { dt: 0, dp: -70 },
+      [
+        ['n1', 1, 0],
+        ['n2', 1, 4],
+      ],
+    ],
   ])('drags %s', (_, offset, expected) => {
     const moved = dragNotes(chord, chord.selection, { ...offset, isShift: false, isCtrl: false }, { grid: 0.5 });
     expect(moved.notes.filter((n) => chord.selection.has(n.id)).map((n) => [n.id, n.t, n.pitch])).toEqual(expected);
@@ -102,9 +130,30 @@ describe('resize and stretch', () => {
   });
 
   it.each([
-    ['doubles', 5, [['n1', 1, 2, 60], ['n2', 3, 2, 62]]],
-    ['halves', 2, [['n1', 1, 0.5, 60], ['n2', 1.5, 0.5, 62]]],
-    ['stops at 0.04 beats of span', 0, [['n1', 1, 0.02 * 0.5, 60], ['n2', 1.02, 0.02 * 0.5, 62]]],
+    [
+      'doubles',
+      5,
+      [
+        ['n1', 1, 2, 60],
+        ['n2', 3, 2, 62],
+      ],
+    ],
+    [
+      'halves',
+      2,
+      [
+        ['n1', 1, 0.5, 60],
+        ['n2', 1.5, 0.5, 62],
+      ],
+    ],
+    [
+      'stops at 0.04 beats of span',
+      0,
+      [
+        ['n1', 1, 0.02 * 0.5, 60],
+        ['n2', 1.02, 0.02 * 0.5, 62],
+      ],
+    ],
   ])('stretching %s starts and lengths from the first start', (_, pointer, expected) => {
     const score = scoreOf([note(1, 1, 1, 60), note(2, 2, 1, 62)], [1, 2]);
     const stretched = stretchNotes(score, score.selection, pointer, FREE);
@@ -121,8 +170,24 @@ describe('slicing', () => {
   const one = scoreOf([note(1, 0, 1, 60)]);
 
   it.each([
-    ['a vertical line in the middle', 0.5, 0.5, [['n1', 0, 0.5, 60], ['x1', 0.5, 0.5, 60]]],
-    ['a slanted line at the middle of its stretch inside', 0.2, 0.8, [['n1', 0, 0.4, 60], ['x1', 0.4, 0.6, 60]]],
+    [
+      'a vertical line in the middle',
+      0.5,
+      0.5,
+      [
+        ['n1', 0, 0.5, 60],
+        ['x1', 0.5, 0.5, 60],
+      ],
+    ],
+    [
+      'a slanted line at the middle of its stretch inside',
+      0.2,
+      0.8,
+      [
+        ['n1', 0, 0.4, 60],
+        ['x1', 0.4, 0.6, 60],
+      ],
+    ],
     ['0.02 beats from the start: nothing', 0.02, 0.02, [['n1', 0, 1, 60]]],
     ['0.03 beats before the end: nothing', 0.97, 0.97, [['n1', 0, 1, 60]]],
   ])('%s', (_, fromBeat, toBeat, expected) => {
@@ -133,7 +198,11 @@ describe('slicing', () => {
   it('cuts on the grid and leaves notes the line misses', () => {
     const score = scoreOf([note(1, 0, 2, 60), note(2, 0, 2, 72)]);
     const sliced = sliceNotes(score, { beat: 0.9, pitch: 62 }, { beat: 0.9, pitch: 59 }, SIXTEENTH, newIds());
-    expect(rows(sliced)).toEqual([['n1', 0, 1, 60], ['n2', 0, 2, 72], ['x1', 1, 1, 60]]);
+    expect(rows(sliced)).toEqual([
+      ['n1', 0, 1, 60],
+      ['n2', 0, 2, 72],
+      ['x1', 1, 1, 60],
+    ]);
     expect(sliced.notes[2].velocity).toBe(100);
   });
 });
@@ -141,11 +210,44 @@ describe('slicing', () => {
 describe('glue', () => {
   it.each([
     ['touching notes become one', [note(1, 0, 1, 60), note(2, 1, 1, 60)], [1, 2], [['n1', 0, 2, 60]], ['n1']],
-    ['a gap of 0.01 keeps them apart', [note(1, 0, 1, 60), note(2, 1.01, 1, 60)], [1, 2], [['n1', 0, 1, 60], ['n2', 1.01, 1, 60]], ['n1', 'n2']],
+    [
+      'a gap of 0.01 keeps them apart',
+      [note(1, 0, 1, 60), note(2, 1.01, 1, 60)],
+      [1, 2],
+      [
+        ['n1', 0, 1, 60],
+        ['n2', 1.01, 1, 60],
+      ],
+      ['n1', 'n2'],
+    ],
     ['an overlap keeps the later end', [note(1, 0, 3, 60), note(2, 1, 1, 60)], [1, 2], [['n1', 0, 3, 60]], ['n1']],
-    ['a chain of three', [note(1, 0, 1, 60), note(2, 1, 1, 60), note(3, 2, 1, 60)], [1, 2, 3], [['n1', 0, 3, 60]], ['n1']],
-    ['other pitches stay', [note(1, 0, 1, 60), note(2, 1, 1, 62)], [1, 2], [['n1', 0, 1, 60], ['n2', 1, 1, 62]], ['n1', 'n2']],
-    ['unselected notes stay', [note(1, 0, 1, 60), note(2, 1, 1, 60)], [1], [['n1', 0, 1, 60], ['n2', 1, 1, 60]], ['n1']],
+    [
+      'a chain of three',
+      [note(1, 0, 1, 60), note(2, 1, 1, 60), note(3, 2, 1, 60)],
+      [1, 2, 3],
+      [['n1', 0, 3, 60]],
+      ['n1'],
+    ],
+    [
+      'other pitches stay',
+      [note(1, 0, 1, 60), note(2, 1, 1, 62)],
+      [1, 2],
+      [
+        ['n1', 0, 1, 60],
+        ['n2', 1, 1, 62],
+      ],
+      ['n1', 'n2'],
+    ],
+    [
+      'unselected notes stay',
+      [note(1, 0, 1, 60), note(2, 1, 1, 60)],
+      [1],
+      [
+        ['n1', 0, 1, 60],
+        ['n2', 1, 1, 60],
+      ],
+      ['n1'],
+    ],
   ])('%s', (_, notes, selected, expected, selection) => {
     const glued = glueSelection(scoreOf(notes, selected));
     expect(rows(glued)).toEqual(expected);
@@ -155,8 +257,22 @@ describe('glue', () => {
 
 describe('quantize and delete', () => {
   it.each([
-    ['every note without a selection', [], [['n1', 0.25, 0.25, 60], ['n2', 1, 0.75, 62]]],
-    ['only the selection', [2], [['n1', 0.3, 0.05, 60], ['n2', 1, 0.75, 62]]],
+    [
+      'every note without a selection',
+      [],
+      [
+        ['n1', 0.25, 0.25, 60],
+        ['n2', 1, 0.75, 62],
+      ],
+    ],
+    [
+      'only the selection',
+      [2],
+      [
+        ['n1', 0.3, 0.05, 60],
+        ['n2', 1, 0.75, 62],
+      ],
+    ],
   ])('quantizes %s', (_, selected, expected) => {
     const score = scoreOf([note(1, 0.3, 0.05, 60), note(2, 1.1, 0.6, 62)], selected);
     expect(rows(quantizeNotes(score, 0.25))).toEqual(expected);

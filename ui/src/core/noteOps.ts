@@ -11,8 +11,15 @@ function selected(score: EditorScore, ids: ReadonlySet<NoteId>): EditorNote[] {
   return score.notes.filter((note) => ids.has(note.id));
 }
 
-function replaceNotes(score: EditorScore, ids: ReadonlySet<NoteId>, change: (note: EditorNote) => EditorNote): EditorScore {
-  return withNotes(score, score.notes.map((note) => (ids.has(note.id) ? change(note) : note)));
+function replaceNotes(
+  score: EditorScore,
+  ids: ReadonlySet<NoteId>,
+  change: (note: EditorNote) => EditorNote,
+): EditorScore {
+  return withNotes(
+    score,
+    score.notes.map((note) => (ids.has(note.id) ? change(note) : note)),
+  );
 }
 
 /** Moves the notes by `dt` beats and `dp` semitones, all or none: when any of them would start
@@ -61,7 +68,12 @@ export function pencilNote(beat: number, pitch: number, snap: Snap, lengthBeats:
 
 /** A resize drag: each note's length is its snapped starting length plus the snapped movement
  * of the end, at least one grid step (0.04 beats without snapping). */
-export function resizeNotes(origin: EditorScore, ids: ReadonlySet<NoteId>, deltaBeats: number, snap: Snap): EditorScore {
+export function resizeNotes(
+  origin: EditorScore,
+  ids: ReadonlySet<NoteId>,
+  deltaBeats: number,
+  snap: Snap,
+): EditorScore {
   const delta = snapOffset(deltaBeats, snap);
   const least = snap.grid ?? MIN_NOTE_BEATS;
   return replaceNotes(origin, ids, (n) => ({ ...n, dur: Math.max(least, snapLength(n.dur, snap) + delta) }));
@@ -69,7 +81,12 @@ export function resizeNotes(origin: EditorScore, ids: ReadonlySet<NoteId>, delta
 
 /** The stretch handle's drag: starts and lengths scaled around the selection's first start by
  * (pointer − first start) / (last end − first start), the pointer span at least 0.04 beats. */
-export function stretchNotes(origin: EditorScore, ids: ReadonlySet<NoteId>, pointerBeat: number, snap: Snap): EditorScore {
+export function stretchNotes(
+  origin: EditorScore,
+  ids: ReadonlySet<NoteId>,
+  pointerBeat: number,
+  snap: Snap,
+): EditorScore {
   const notes = selected(origin, ids);
   if (notes.length < 2) return origin;
   const first = Math.min(...notes.map((n) => n.t));
@@ -91,7 +108,11 @@ export interface RollPoint {
 }
 
 /** The part of segment a→b inside the box, as fractions 0..1 of the segment, or null. */
-function clipSegment(a: RollPoint, b: RollPoint, box: { t0: number; t1: number; p0: number; p1: number }): [number, number] | null {
+function clipSegment(
+  a: RollPoint,
+  b: RollPoint,
+  box: { t0: number; t1: number; p0: number; p1: number },
+): [number, number] | null {
   let low = 0;
   let high = 1;
   const edges: [number, number][] = [
@@ -115,7 +136,13 @@ function clipSegment(a: RollPoint, b: RollPoint, box: { t0: number; t1: number; 
 /** The slice tool's cut: every note the line a→b crosses is cut at the snapped time of the
  * middle of the line's stretch inside it; a cut within 0.04 beats of either end is ignored. The
  * left part keeps the note, the right part is a new note of the same pitch and velocity. */
-export function sliceNotes(score: EditorScore, a: RollPoint, b: RollPoint, snap: Snap, nextId: () => NoteId): EditorScore {
+export function sliceNotes(
+  score: EditorScore,
+  a: RollPoint,
+  b: RollPoint,
+  snap: Snap,
+  nextId: () => NoteId,
+): EditorScore {
   const result: EditorNote[] = [];
   let changed = false;
   for (const note of score.notes) {
@@ -170,14 +197,23 @@ export function quantizeNotes(score: EditorScore, gridBeats: number): EditorScor
 
 export function deleteNotes(score: EditorScore, ids: ReadonlySet<NoteId>): EditorScore {
   if (!score.notes.some((n) => ids.has(n.id))) return score;
-  return withNotes(score, score.notes.filter((n) => !ids.has(n.id)));
+  return withNotes(
+    score,
+    score.notes.filter((n) => !ids.has(n.id)),
+  );
 }
 
 export type ArrowKey = 'ArrowLeft' | 'ArrowRight' | 'ArrowUp' | 'ArrowDown';
 
 /** An arrow key on the selection: a grid step (four with Shift) or a semitone (an octave with
  * Shift). With snapping on, a time step lands the selection's first start on the grid. */
-export function arrowStep(score: EditorScore, key: ArrowKey, isShift: boolean, gridBeats: number, isSnapOn: boolean): EditorScore {
+export function arrowStep(
+  score: EditorScore,
+  key: ArrowKey,
+  isShift: boolean,
+  gridBeats: number,
+  isSnapOn: boolean,
+): EditorScore {
   const notes = selected(score, score.selection);
   if (notes.length === 0) return score;
   if (key === 'ArrowUp' || key === 'ArrowDown') {

@@ -25,17 +25,37 @@ function clampTo(value: number, length: number): number {
   return Math.min(length, Math.max(0, value));
 }
 
-export function computeRange(inPoint: number | null, outPoint: number | null, durationMs: number, bpm: number | undefined): ScoreRange {
+export function computeRange(
+  inPoint: number | null,
+  outPoint: number | null,
+  durationMs: number,
+  bpm: number | undefined,
+): ScoreRange {
   const length = scoreLengthSec(durationMs);
-  const inactive: ScoreRange = { active: false, inPoint: 0, outPoint: length, duration: length, hasIn: false, hasOut: false };
+  const inactive: ScoreRange = {
+    active: false,
+    inPoint: 0,
+    outPoint: length,
+    duration: length,
+    hasIn: false,
+    hasOut: false,
+  };
   if (inPoint === null && outPoint === null) return inactive;
   const start = inPoint === null ? 0 : clampTo(inPoint, length);
   const end = outPoint === null ? length : clampTo(outPoint, length);
-  if (inPoint !== null && outPoint !== null && (end <= start || end - start < 4 * beatSec(bpm) - EPSILON)) return inactive;
+  if (inPoint !== null && outPoint !== null && (end <= start || end - start < 4 * beatSec(bpm) - EPSILON))
+    return inactive;
   if (outPoint === null && start >= length - EPSILON) return inactive;
   if (inPoint === null && end <= EPSILON) return inactive;
   if (end - start <= EPSILON) return inactive;
-  return { active: true, inPoint: start, outPoint: end, duration: end - start, hasIn: inPoint !== null, hasOut: outPoint !== null };
+  return {
+    active: true,
+    inPoint: start,
+    outPoint: end,
+    duration: end - start,
+    hasIn: inPoint !== null,
+    hasOut: outPoint !== null,
+  };
 }
 
 /** A position snapped to the nearest whole beat. */
@@ -46,7 +66,12 @@ export function snapToBeat(positionSec: number, bpm: number | undefined): number
 }
 
 /** Why an in and out point cannot stand together, or "" when they can. */
-export function rangeError(inPoint: number | null, outPoint: number | null, durationMs: number, bpm: number | undefined): string {
+export function rangeError(
+  inPoint: number | null,
+  outPoint: number | null,
+  durationMs: number,
+  bpm: number | undefined,
+): string {
   if (inPoint === null || outPoint === null) return '';
   const length = scoreLengthSec(durationMs);
   const start = clampTo(inPoint, length);

@@ -19,7 +19,15 @@ describe('the roll geometry', () => {
   });
 
   // The score view's rows are 12 px with row 80 at the top: its top edge is pitch 81.
-  const view: RollView = { leftTime: 0, pxPerTime: 72, topPitch: 81, rowPx: 12, widthPx: 600, heightPx: 242, window: { low: 60, high: 97 } };
+  const view: RollView = {
+    leftTime: 0,
+    pxPerTime: 72,
+    topPitch: 81,
+    rowPx: 12,
+    widthPx: 600,
+    heightPx: 242,
+    window: { low: 60, high: 97 },
+  };
 
   it('finds rows by height, a row owning its top edge, and the rows in sight', () => {
     expect([rowAtY(view, 0), rowAtY(view, 11.9), rowAtY(view, 12)]).toEqual([80, 80, 79]);

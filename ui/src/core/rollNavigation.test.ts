@@ -4,7 +4,17 @@ import { overviewView, pannedView, type RollWheel, wheelView } from './rollNavig
 import { testView as view } from './testNotes';
 import { pitchAtY, timeAtX } from './rollGeometry';
 
-const plain: RollWheel = { deltaX: 0, deltaY: 0, deltaMode: 0, isCtrl: false, isAlt: false, isShift: false, overKeys: false, xPx: 200, yPx: 90 };
+const plain: RollWheel = {
+  deltaX: 0,
+  deltaY: 0,
+  deltaMode: 0,
+  isCtrl: false,
+  isAlt: false,
+  isShift: false,
+  overKeys: false,
+  xPx: 200,
+  yPx: 90,
+};
 
 describe('the wheel over the roll', () => {
   it.each([

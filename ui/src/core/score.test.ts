@@ -17,7 +17,14 @@ describe('beats and seconds', () => {
   });
 
   it('converts seconds to beats on loading and back on saving', () => {
-    const notes = notesFromSeconds([{ t: 1.5, dur: 0.75, pitch: 60.6, velocity: 0 }, { t: 0, dur: 0.01, pitch: 72, velocity: 64 }], 90, createNoteIdSource());
+    const notes = notesFromSeconds(
+      [
+        { t: 1.5, dur: 0.75, pitch: 60.6, velocity: 0 },
+        { t: 0, dur: 0.01, pitch: 72, velocity: 64 },
+      ],
+      90,
+      createNoteIdSource(),
+    );
     expect(notes.map((n) => [n.id, n.t, n.dur, n.pitch, n.velocity])).toEqual([
       ['n2', 0, 0.04, 72, 64],
       ['n1', 2.25, 1.125, 61, 100],

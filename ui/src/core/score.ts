@@ -60,11 +60,7 @@ export function withBpm(score: EditorScore, bpm: number): EditorScore {
 
 /** Notes in seconds (an import or a stored score) as editor notes in beats, with ids from the
  * page's one id source. */
-export function notesFromSeconds(
-  notes: readonly SecondsNote[],
-  bpm: number,
-  nextId: () => NoteId,
-): EditorNote[] {
+export function notesFromSeconds(notes: readonly SecondsNote[], bpm: number, nextId: () => NoteId): EditorNote[] {
   const beat = beatSeconds(bpm);
   return sortNotes(
     notes.map((note) =>

@@ -34,7 +34,9 @@ const isRevoked = (song: Song) => song.songStatus === 'revoked' || song.songStat
 
 /** A song can be viewed and gets the social bar: reviewed (or never reviewed) and not taken down. */
 export function isVisible(song: Song): boolean {
-  return song.songId !== '' && (song.reviewStatus === undefined || song.reviewStatus === 'approved') && !isRevoked(song);
+  return (
+    song.songId !== '' && (song.reviewStatus === undefined || song.reviewStatus === 'approved') && !isRevoked(song)
+  );
 }
 
 export interface StatusLabel {
@@ -72,7 +74,10 @@ export function readSong(raw: unknown, fallbackAuthor = ''): Song | null {
     tags,
     version: typeof item.version === 'number' ? item.version : text(item.version),
     durationMs: count(item.durationMs),
-    difficulty: oneOf(item.difficulty, DIFFICULTIES.map((entry) => entry.value)),
+    difficulty: oneOf(
+      item.difficulty,
+      DIFFICULTIES.map((entry) => entry.value),
+    ),
     bpm: typeof item.bpm === 'number' ? item.bpm : undefined,
     createdAt: text(item.createdAt) ?? '',
     publishedAt: text(item.publishedAt),

@@ -3,15 +3,36 @@ import { describe, expect, it } from 'vitest';
 import { type EditorNote, noteEnd, sortNotes } from './note';
 import { note } from './testNotes';
 import type { RollView } from './rollGeometry';
-import { hitNote, isInside, longestNote, notesAlong, notesInBox, notesInWindow, stretchHandle, visibleNotes } from './visibleNotes';
+import {
+  hitNote,
+  isInside,
+  longestNote,
+  notesAlong,
+  notesInBox,
+  notesInWindow,
+  stretchHandle,
+  visibleNotes,
+} from './visibleNotes';
 
-const view: RollView = { leftTime: 0, topPitch: 80, pxPerTime: 40, rowPx: 18, widthPx: 800, heightPx: 360, window: { low: 48, high: 99 } };
+const view: RollView = {
+  leftTime: 0,
+  topPitch: 80,
+  pxPerTime: 40,
+  rowPx: 18,
+  widthPx: 800,
+  heightPx: 360,
+  window: { low: 48, high: 99 },
+};
 
 /** A reproducible pseudo-random score. */
 function randomNotes(count: number): EditorNote[] {
   let seed = 7;
-  const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
-  return sortNotes(Array.from({ length: count }, (_, i) => note(i, random() * 400, 0.1 + random() * (i % 50 === 0 ? 30 : 2), 40 + Math.floor(random() * 50))));
+  const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  return sortNotes(
+    Array.from({ length: count }, (_, i) =>
+      note(i, random() * 400, 0.1 + random() * (i % 50 === 0 ? 30 : 2), 40 + Math.floor(random() * 50)),
+    ),
+  );
 }
 
 describe('culling', () => {

@@ -70,7 +70,14 @@ const SWEEP_STEP_PX = 2;
 
 /** Ids of the notes the pointer passed over between two points: a fast stroke reports points far
  * apart, and every note on the way between them counts. */
-export function notesAlong(visible: readonly EditorNote[], view: RollView, x0: number, y0: number, x1: number, y1: number): Set<NoteId> {
+export function notesAlong(
+  visible: readonly EditorNote[],
+  view: RollView,
+  x0: number,
+  y0: number,
+  x1: number,
+  y1: number,
+): Set<NoteId> {
   const found = new Set<NoteId>();
   const steps = Math.max(1, Math.ceil(Math.hypot(x1 - x0, y1 - y0) / SWEEP_STEP_PX));
   for (let i = 0; i <= steps; i++) {

@@ -6,7 +6,10 @@ import { choosePage, pageStore } from './pageSwitch';
 export function NavColumn({ developer }: { developer: boolean }) {
   const chosen = useStore(pageStore, (state) => state.chosen);
   return (
-    <nav aria-label="导航" className="flex w-[4.5rem] shrink-0 flex-col items-center gap-1 border-r border-line bg-surface py-3">
+    <nav
+      aria-label="导航"
+      className="flex w-[4.5rem] shrink-0 flex-col items-center gap-1 border-r border-line bg-surface py-3"
+    >
       {visiblePages(developer).map(({ id, label, icon: Icon }) => {
         const current = id === chosen;
         return (

@@ -3,7 +3,8 @@ import { useEffect, useState } from 'react';
 
 import { windowCall } from '../lib/windowCalls';
 
-const barButton = 'grid h-8 w-9 place-items-center rounded-md text-muted transition-colors hover:bg-sunken hover:text-ink';
+const barButton =
+  'grid h-8 w-9 place-items-center rounded-md text-muted transition-colors hover:bg-sunken hover:text-ink';
 
 // The program's own title bar: a drag region with the logo and name, the window buttons outside it.
 export function TitleBar({ pinOffered }: { pinOffered: boolean }) {
@@ -28,14 +29,34 @@ export function TitleBar({ pinOffered }: { pinOffered: boolean }) {
       </div>
       <div className="flex items-center gap-0.5">
         {pinOffered && (
-          <button type="button" id="pin" className={`${barButton} ${pinned ? 'text-accent' : ''}`} aria-pressed={pinned} title={pinned ? '取消置顶' : '固定在顶部'} aria-label={pinned ? '取消置顶' : '固定在顶部'} onClick={togglePin}>
+          <button
+            type="button"
+            id="pin"
+            className={`${barButton} ${pinned ? 'text-accent' : ''}`}
+            aria-pressed={pinned}
+            title={pinned ? '取消置顶' : '固定在顶部'}
+            aria-label={pinned ? '取消置顶' : '固定在顶部'}
+            onClick={togglePin}
+          >
             {pinned ? <PinOff size={15} /> : <Pin size={15} />}
           </button>
         )}
-        <button type="button" className={barButton} title="最小化" aria-label="最小化" onClick={() => void windowCall('minimize')}>
+        <button
+          type="button"
+          className={barButton}
+          title="最小化"
+          aria-label="最小化"
+          onClick={() => void windowCall('minimize')}
+        >
           <Minus size={16} />
         </button>
-        <button type="button" className={`${barButton} hover:bg-danger hover:text-danger-ink`} title="关闭" aria-label="关闭" onClick={() => void windowCall('close')}>
+        <button
+          type="button"
+          className={`${barButton} hover:bg-danger hover:text-danger-ink`}
+          title="关闭"
+          aria-label="关闭"
+          onClick={() => void windowCall('close')}
+        >
           <X size={16} />
         </button>
       </div>

@@ -71,4 +71,3 @@ export function reopenBubbles(): void {
     if (id !== 'harmonica' && isBubbleOn(id)) openBubble(id).catch(() => undefined);
   }
 }
-

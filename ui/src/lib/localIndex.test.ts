@@ -10,7 +10,16 @@ describe('local score index', () => {
     ['missing', null, []],
     ['not JSON', '{', []],
     ['not an array', '{"localId":"a"}', []],
-    ['bad ids skipped', JSON.stringify([{ localId: 'a_b' }, { localId: '../x' }, { localId: 'x'.repeat(65) }, { localId: uuid, title: 'T' }]), [uuid]],
+    [
+      'bad ids skipped',
+      JSON.stringify([
+        { localId: 'a_b' },
+        { localId: '../x' },
+        { localId: 'x'.repeat(65) },
+        { localId: uuid, title: 'T' },
+      ]),
+      [uuid],
+    ],
   ])('reads %s', (_name, raw, ids) => {
     expect(parseLocalIndex(raw).map((record) => record.localId)).toEqual(ids);
   });
@@ -19,7 +28,14 @@ describe('local score index', () => {
 
   it('changes the stored index in one step and lists newest first', () => {
     const record = (localId: string, createdAt: string) => ({
-      localId, title: localId, authorName: '', durationMs: 1000, bpm: 120, fileName: 'a.mid', createdAt, updatedAt: createdAt,
+      localId,
+      title: localId,
+      authorName: '',
+      durationMs: 1000,
+      bpm: 120,
+      fileName: 'a.mid',
+      createdAt,
+      updatedAt: createdAt,
     });
     expect(updateLocalIndex((records) => [record('old', '2026-01-01T00:00:00Z'), ...records])).toBe(true);
     expect(updateLocalIndex((records) => [...records, record('new', '2026-02-01T00:00:00Z')])).toBe(true);

@@ -15,14 +15,19 @@ function fakeBridge(hasMidi: boolean) {
   return invoke;
 }
 
-const fetches = (invoke: ReturnType<typeof fakeBridge>) => invoke.mock.calls.filter(([cmd]) => cmd !== 'harmonica_has_cached_midi');
+const fetches = (invoke: ReturnType<typeof fakeBridge>) =>
+  invoke.mock.calls.filter(([cmd]) => cmd !== 'harmonica_has_cached_midi');
 
 describe('score notes cache', () => {
   beforeEach(() => clearLocalNotes());
 
   it('keys by song, melody flag, the bass value sent and the track choice', () => {
-    expect(notesKey({ songId: 's1', melodyExtract: true, bassFilterBelow: 55, tracks: null })).toBe('s1:me=1:bf=55:tr=-');
-    expect(notesKey({ songId: 's1', melodyExtract: true, bassFilterBelow: 55, tracks: [0, 3] })).toBe('s1:me=1:bf=55:tr=0,3');
+    expect(notesKey({ songId: 's1', melodyExtract: true, bassFilterBelow: 55, tracks: null })).toBe(
+      's1:me=1:bf=55:tr=-',
+    );
+    expect(notesKey({ songId: 's1', melodyExtract: true, bassFilterBelow: 55, tracks: [0, 3] })).toBe(
+      's1:me=1:bf=55:tr=0,3',
+    );
   });
 
   it('fetches a local score once, shares a request in flight, and refetches after a local change', async () => {
@@ -32,7 +37,9 @@ describe('score notes cache', () => {
     expect(a).toEqual([NOTE]);
     expect(b).toBe(a);
     await scoreNotes(query);
-    expect(fetches(invoke)).toEqual([['harmonica_score_notes_local', { localId: 'abc', melodyExtract: false, bassFilterBelow: 0, tracks: null }]]);
+    expect(fetches(invoke)).toEqual([
+      ['harmonica_score_notes_local', { localId: 'abc', melodyExtract: false, bassFilterBelow: 0, tracks: null }],
+    ]);
     clearLocalNotes();
     await scoreNotes(query);
     expect(fetches(invoke)).toHaveLength(2);
@@ -53,6 +60,8 @@ describe('score notes cache', () => {
 
   it('refuses an empty local id', async () => {
     fakeBridge(true);
-    await expect(scoreNotes({ songId: 'local:', melodyExtract: false, bassFilterBelow: 0, tracks: null })).rejects.toThrow('本地曲谱 ID 无效');
+    await expect(
+      scoreNotes({ songId: 'local:', melodyExtract: false, bassFilterBelow: 0, tracks: null }),
+    ).rejects.toThrow('本地曲谱 ID 无效');
   });
 });

@@ -20,7 +20,10 @@ export function notesKey({ songId, melodyExtract, bassFilterBelow, tracks }: Not
   return `${songId}:me=${melodyExtract ? 1 : 0}:bf=${bassFilterBelow}:tr=${tracks?.join(',') ?? '-'}`;
 }
 
-async function fetchOnline(songId: string, options: { melodyExtract: boolean; bassFilterBelow: number; tracks: number[] | null }) {
+async function fetchOnline(
+  songId: string,
+  options: { melodyExtract: boolean; bassFilterBelow: number; tracks: number[] | null },
+) {
   const call = async (refresh: boolean) =>
     invoke('harmonica_score_notes', { songId, ...options, authorization: `Bearer ${await getSiteToken({ refresh })}` });
   try {

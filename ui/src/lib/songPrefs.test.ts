@@ -12,8 +12,16 @@ describe('song settings', () => {
     ['transpose clamped to the search reach', { transpose: -30 }, { transpose: -24 }],
     ['fold off only when false', { octaveFold: 0 }, { octaveFold: true }],
     ['melody on only when true', { melodyExtract: 'yes' }, { melodyExtract: false }],
-    ['a bass pitch alone switches the filter on', { bassFilterBelow: 40 }, { bassFilterEnabled: true, bassFilterBelow: 40 }],
-    ['a bass pitch with the filter off stays off', { bassFilterBelow: 40, bassFilterEnabled: false }, { bassFilterEnabled: false }],
+    [
+      'a bass pitch alone switches the filter on',
+      { bassFilterBelow: 40 },
+      { bassFilterEnabled: true, bassFilterBelow: 40 },
+    ],
+    [
+      'a bass pitch with the filter off stays off',
+      { bassFilterBelow: 40, bassFilterEnabled: false },
+      { bassFilterEnabled: false },
+    ],
     ['negative points are unset', { inPoint: -1, outPoint: 'x' }, { inPoint: null, outPoint: null }],
     ['tracks ascending, each once', { tracks: [3, 0, 3] }, { tracks: [0, 3] }],
     ['a track choice with a bad index is the default', { tracks: [1, -2] }, { tracks: null }],
@@ -29,7 +37,9 @@ describe('song settings', () => {
     writePrefs('b', { transpose: 3 });
     expect(readPrefs('a').inPoint).toBe(4);
     writePrefs('a', { speed: 1, inPoint: null });
-    expect(JSON.parse(localStorage.getItem('harmonica_song_prefs')!)).toEqual({ b: expect.objectContaining({ transpose: 3 }) });
+    expect(JSON.parse(localStorage.getItem('harmonica_song_prefs')!)).toEqual({
+      b: expect.objectContaining({ transpose: 3 }),
+    });
   });
 
   it('remembers the track choice per song until it is cleared', () => {

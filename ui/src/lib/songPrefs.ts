@@ -93,7 +93,9 @@ export function normalisePrefs(stored: unknown): SongPrefs {
 function readAll(): Record<string, unknown> {
   try {
     const parsed: unknown = JSON.parse(readKey(PREFS_KEY) ?? '{}');
-    return parsed !== null && typeof parsed === 'object' && !Array.isArray(parsed) ? (parsed as Record<string, unknown>) : {};
+    return parsed !== null && typeof parsed === 'object' && !Array.isArray(parsed)
+      ? (parsed as Record<string, unknown>)
+      : {};
   } catch {
     return {};
   }
@@ -144,6 +146,10 @@ export function bassSent(prefs: SongPrefs): number {
 }
 
 /** What every reader of the score's notes sends: preview, score view, performance and upload. */
-export function scoreChoice(prefs: SongPrefs): { melodyExtract: boolean; bassFilterBelow: number; tracks: number[] | null } {
+export function scoreChoice(prefs: SongPrefs): {
+  melodyExtract: boolean;
+  bassFilterBelow: number;
+  tracks: number[] | null;
+} {
   return { melodyExtract: prefs.melodyExtract, bassFilterBelow: bassSent(prefs), tracks: prefs.tracks };
 }

@@ -21,7 +21,10 @@ export function valueText(value: unknown): string {
 
 /** The message of a console call: its arguments as text, the empty ones left out, joined by blanks. */
 export function consoleMessage(args: readonly unknown[]): string {
-  return args.map(valueText).filter((part) => part !== '').join(' ');
+  return args
+    .map(valueText)
+    .filter((part) => part !== '')
+    .join(' ');
 }
 
 /** The stack of the first error among the arguments, or "". */

@@ -77,7 +77,14 @@ describe('the client log store', () => {
     raise('stack 9');
     const stacks = logEntries()[0].stacks;
     expect(stacks.map((s) => s.stack)).toEqual([
-      'stack 1', 'stack 9', 'stack 3', 'stack 4', 'stack 5', 'stack 6', 'stack 7', 'stack 8',
+      'stack 1',
+      'stack 9',
+      'stack 3',
+      'stack 4',
+      'stack 5',
+      'stack 6',
+      'stack 7',
+      'stack 8',
     ]);
     expect(stacks[0].count).toBe(2);
     expect(logEntries()[0].count).toBe(10);
@@ -195,7 +202,10 @@ describe('the client log store', () => {
 describe('redaction', () => {
   it.each([
     ['authorization: bearer abc.def', 'authorization: Bearer [redacted]'],
-    ['{"token":"t1","accessToken":"a\\"2","authorization":"Basic x","other":"keep"}', '{"token":"[redacted]","accessToken":"[redacted]","authorization":"[redacted]","other":"keep"}'],
+    [
+      '{"token":"t1","accessToken":"a\\"2","authorization":"Basic x","other":"keep"}',
+      '{"token":"[redacted]","accessToken":"[redacted]","authorization":"[redacted]","other":"keep"}',
+    ],
     ['url ?t=desk-token-1234 and site-token-5678', 'url ?t=[redacted] and [redacted]'],
   ])('%s', async (logged, kept) => {
     fakeTokens('desk-token-1234', 'site-token-5678');

@@ -116,7 +116,7 @@ export function installLogCapture(): () => void {
   console.warn = wrap('warn');
   console.error = wrap('error');
   const onError = (event: ErrorEvent) =>
-    record('error', event.message || 'Script error', event.error instanceof Error ? event.error.stack ?? '' : '');
+    record('error', event.message || 'Script error', event.error instanceof Error ? (event.error.stack ?? '') : '');
   const onRejection = (event: PromiseRejectionEvent) => {
     const { message, stack } = rejectionRecord(event.reason);
     record('error', message, stack);

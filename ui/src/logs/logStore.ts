@@ -119,12 +119,22 @@ export function recordEntry(
     };
     return entries.map((old, i) => (i === index ? merged : old));
   }
-  const added: LogEntry = { level, message, count: 1, lastAt: nowIso, stacks: stack ? [{ stack, count: 1, lastAt: nowIso }] : [] };
+  const added: LogEntry = {
+    level,
+    message,
+    count: 1,
+    lastAt: nowIso,
+    stacks: stack ? [{ stack, count: 1, lastAt: nowIso }] : [],
+  };
   return [...entries, added].slice(-MAX_ENTRIES);
 }
 
 /** The store's JSON text, with the oldest entries left out until it is under `maxBytes`. */
-export function serialiseWithin(appVersion: string, entries: readonly LogEntry[], maxBytes = MAX_STORE_BYTES): { text: string; entries: LogEntry[] } {
+export function serialiseWithin(
+  appVersion: string,
+  entries: readonly LogEntry[],
+  maxBytes = MAX_STORE_BYTES,
+): { text: string; entries: LogEntry[] } {
   const sizes = entries.map((entry) => byteLength(JSON.stringify(entry)) + 1);
   let total = byteLength(JSON.stringify({ appVersion, entries: [] })) + sizes.reduce((sum, size) => sum + size, 0);
   let first = 0;
@@ -134,7 +144,10 @@ export function serialiseWithin(appVersion: string, entries: readonly LogEntry[]
 }
 
 /** `entries` without those a report carried (same level, message, count and time); newer occurrences stay. */
-export function withoutSent(entries: readonly LogEntry[], sent: readonly Pick<LogEntry, 'level' | 'message' | 'count' | 'lastAt'>[]): LogEntry[] {
+export function withoutSent(
+  entries: readonly LogEntry[],
+  sent: readonly Pick<LogEntry, 'level' | 'message' | 'count' | 'lastAt'>[],
+): LogEntry[] {
   const key = (entry: Pick<LogEntry, 'level' | 'message' | 'count' | 'lastAt'>) =>
     JSON.stringify([entry.level, entry.message, entry.count, entry.lastAt]);
   const sentKeys = new Set(sent.map(key));

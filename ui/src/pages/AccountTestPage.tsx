@@ -79,13 +79,18 @@ export default function AccountTestPage() {
       <PageHeading title="账号接口测试" />
       <Card className="flex items-center justify-between gap-4">
         <p className="text-sm text-muted">
-          当前：{(typeof user.nickname === 'string' && user.nickname) || '未命名'}（Korrin号 {user.ssid !== undefined && String(user.ssid) ? String(user.ssid) : '—'}）
+          当前：{(typeof user.nickname === 'string' && user.nickname) || '未命名'}（Korrin号{' '}
+          {user.ssid !== undefined && String(user.ssid) ? String(user.ssid) : '—'}）
         </p>
         <Button tone="primary" disabled={running} onClick={pull}>
           {running ? '拉取中…' : '拉取账号数据'}
         </Button>
       </Card>
-      {failure && <p role="alert" className="rounded-xl border border-danger/40 bg-danger/10 px-4 py-3 text-sm text-danger">{failure}</p>}
+      {failure && (
+        <p role="alert" className="rounded-xl border border-danger/40 bg-danger/10 px-4 py-3 text-sm text-danger">
+          {failure}
+        </p>
+      )}
       {probe && (
         <>
           <Section title="本地用户" value={probe.localUser} />

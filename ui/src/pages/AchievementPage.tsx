@@ -60,8 +60,13 @@ function SignedInPage() {
         </p>
       )}
       {view.kind === 'failed' && (
-        <div className="flex items-center justify-between gap-3 rounded-2xl border border-danger/40 bg-raised px-5 py-4" role="alert">
-          <span className="text-sm text-danger" data-testid="query-error">{view.message}</span>
+        <div
+          className="flex items-center justify-between gap-3 rounded-2xl border border-danger/40 bg-raised px-5 py-4"
+          role="alert"
+        >
+          <span className="text-sm text-danger" data-testid="query-error">
+            {view.message}
+          </span>
           <Button onClick={close}>关闭</Button>
         </div>
       )}

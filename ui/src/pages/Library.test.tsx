@@ -29,7 +29,10 @@ const page = (...ids: string[]): SiteResponse<unknown> => ({
   status: 200,
   ok: true,
   text: '',
-  json: { success: true, data: { items: ids.map((songId) => ({ songId, title: `T${songId}` })), page: 1, totalPages: 1 } },
+  json: {
+    success: true,
+    data: { items: ids.map((songId) => ({ songId, title: `T${songId}` })), page: 1, totalPages: 1 },
+  },
 });
 
 let root: Root;
@@ -40,14 +43,26 @@ const SIGNED_OUT: AccountState = { status: 'signedOut', user: null, fallbackUrl:
 
 beforeEach(() => {
   (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-  vi.stubGlobal('IntersectionObserver', class { observe() {} disconnect() {} });
+  vi.stubGlobal(
+    'IntersectionObserver',
+    class {
+      observe() {}
+      disconnect() {}
+    },
+  );
   panel.length = 0;
   requests.length = 0;
   host = document.body.appendChild(document.createElement('div'));
   accountStore = createStore<AccountState>(SIGNED_IN);
   const account = { store: accountStore } as unknown as Account;
   root = createRoot(host);
-  act(() => root.render(<AccountProvider account={account}><Library site={site} Panel={Panel} /></AccountProvider>));
+  act(() =>
+    root.render(
+      <AccountProvider account={account}>
+        <Library site={site} Panel={Panel} />
+      </AccountProvider>,
+    ),
+  );
 });
 
 afterEach(() => {
@@ -56,7 +71,8 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-const buttons = (text: string) => [...host.querySelectorAll('button')].filter((button) => button.textContent?.trim() === text);
+const buttons = (text: string) =>
+  [...host.querySelectorAll('button')].filter((button) => button.textContent?.trim() === text);
 const answer = async (index: number, reply: SiteResponse<unknown>) => {
   await act(async () => requests[index].resolve(reply));
 };
@@ -96,7 +112,14 @@ describe('the selected song', () => {
 });
 
 const record = (localId: string, title: string) => ({
-  localId, title, authorName: '', durationMs: 1000, bpm: 120, fileName: `${title}.mid`, createdAt: `2026-01-0${localId}T00:00:00Z`, updatedAt: '',
+  localId,
+  title,
+  authorName: '',
+  durationMs: 1000,
+  bpm: 120,
+  fileName: `${title}.mid`,
+  createdAt: `2026-01-0${localId}T00:00:00Z`,
+  updatedAt: '',
 });
 const titles = () => [...host.querySelectorAll('[data-song-title]')].map((title) => title.textContent);
 
@@ -146,7 +169,9 @@ describe('without an account', () => {
     const before = requests.length;
     act(() => buttons('全部')[0].click());
     await act(async () => accountStore.set(SIGNED_IN));
-    expect(requests.slice(before).map((request) => request.path)).toEqual(['/api/harmonica/songs/paged?page=1&limit=20']);
+    expect(requests.slice(before).map((request) => request.path)).toEqual([
+      '/api/harmonica/songs/paged?page=1&limit=20',
+    ]);
     expect(panel).toEqual(['open local:1']);
   });
 

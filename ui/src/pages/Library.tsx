@@ -46,14 +46,16 @@ interface Selection {
 /** Why a view of the library needs an account and how its sign-in button reads; null when it shows without one. */
 function loginNeeded(tab: LibraryTab, localView: LocalView): { text: string; action: string } | null {
   if (tab === 'favorites') return { text: '登录后可收藏曲谱，并在这里快速查看', action: '登录' };
-  if (tab === 'local') return localView === 'online' ? { text: '登录后可查看已上传到线上的曲谱', action: '登录' } : null;
+  if (tab === 'local')
+    return localView === 'online' ? { text: '登录后可查看已上传到线上的曲谱', action: '登录' } : null;
   return { text: '需要登录后才能使用口琴曲谱功能', action: '去登录' };
 }
 
 function emptyText(filter: { tab: LibraryTab; localView: LocalView; officialOnly: boolean; query: string }): string {
   if (filter.query) return '没有找到相关曲谱';
   if (filter.tab === 'favorites') return '还没有收藏曲谱';
-  if (filter.tab === 'local') return filter.localView === 'online' ? '还没有上传到线上的曲谱' : '还没有本地曲谱，点击右上角添加';
+  if (filter.tab === 'local')
+    return filter.localView === 'online' ? '还没有上传到线上的曲谱' : '还没有本地曲谱，点击右上角添加';
   if (filter.officialOnly) return '暂无官方曲谱';
   return '暂无曲谱';
 }
@@ -72,7 +74,10 @@ export function Library({ site = siteCall, Panel = SongPanel }: LibraryProps) {
   const [tab, setTab] = useState<LibraryTab>('all');
   const [localView, setLocalView] = useState<LocalView>('local');
   const [sort, setSort] = useState<SortOrder | null>(null);
-  const [difficulties, setDifficulties] = useState<Record<'all' | 'favorites', Difficulty[]>>({ all: [], favorites: [] });
+  const [difficulties, setDifficulties] = useState<Record<'all' | 'favorites', Difficulty[]>>({
+    all: [],
+    favorites: [],
+  });
   const [officialOnly, setOfficialOnly] = useState(false);
   const [query, setQuery] = useState('');
   const [selection, setSelection] = useState<Selection | null>(null);
@@ -82,7 +87,14 @@ export function Library({ site = siteCall, Panel = SongPanel }: LibraryProps) {
   const login = signedIn ? null : loginNeeded(tab, localView);
   const onlineTab = !login && (tab === 'all' || tab === 'favorites' || (tab === 'local' && localView === 'online'));
   const filter: ListFilter | null = onlineTab
-    ? { tab, localView, sort, difficulties: tab === 'local' ? [] : difficulties[tab as 'all' | 'favorites'], officialOnly, query }
+    ? {
+        tab,
+        localView,
+        sort,
+        difficulties: tab === 'local' ? [] : difficulties[tab as 'all' | 'favorites'],
+        officialOnly,
+        query,
+      }
     : null;
   const online = useOnlineList(filter, nickname, site);
   const local = useLocalSongs();
@@ -98,7 +110,9 @@ export function Library({ site = siteCall, Panel = SongPanel }: LibraryProps) {
   useEffect(() => {
     if (!onlineTab || page < 1 || judged.current === generation) return;
     judged.current = generation;
-    setSelection((current) => (current && !current.fromWish && !items.some((song) => song.songId === current.song.songId) ? null : current));
+    setSelection((current) =>
+      current && !current.fromWish && !items.some((song) => song.songId === current.song.songId) ? null : current,
+    );
   }, [onlineTab, generation, page, items]);
   // Signing out leaves only a local score's panel open.
   useEffect(() => {
@@ -106,7 +120,9 @@ export function Library({ site = siteCall, Panel = SongPanel }: LibraryProps) {
   }, [signedIn]);
   useEffect(() => {
     if (!showsLocal) return;
-    setSelection((current) => (current && !current.fromWish && !localShown.some((song) => song.songId === current.song.songId) ? null : current));
+    setSelection((current) =>
+      current && !current.fromWish && !localShown.some((song) => song.songId === current.song.songId) ? null : current,
+    );
   }, [showsLocal, localShown]);
 
   const port = useMemo<SocialPort>(
@@ -151,7 +167,11 @@ export function Library({ site = siteCall, Panel = SongPanel }: LibraryProps) {
           favoriteCount={song.favoriteCount}
           commentCount={song.commentCount}
           useCount={counts.get(song.songId) ?? song.useCount}
-          onLike={() => void like(song.songId, { on: song.liked, count: song.likeCount }, (state) => patch(song.songId, { liked: state.on, likeCount: state.count }))}
+          onLike={() =>
+            void like(song.songId, { on: song.liked, count: song.likeCount }, (state) =>
+              patch(song.songId, { liked: state.on, likeCount: state.count }),
+            )
+          }
           onFavorite={() =>
             void favorite(song.songId, { on: favorited, count: song.favoriteCount }, (state) => {
               patch(song.songId, { favorited: state.on, favoriteCount: state.count });
@@ -171,7 +191,13 @@ export function Library({ site = siteCall, Panel = SongPanel }: LibraryProps) {
         social={social}
         actions={
           <>
-            {isLocal && <LocalScoreActions song={song} onDeleting={() => setSelection((current) => (current?.song.songId === song.songId ? null : current))} onDeleted={local.reload} />}
+            {isLocal && (
+              <LocalScoreActions
+                song={song}
+                onDeleting={() => setSelection((current) => (current?.song.songId === song.songId ? null : current))}
+                onDeleted={local.reload}
+              />
+            )}
             {visible && (
               <Button tone={selected ? 'primary' : 'plain'} className="h-8 px-3" onClick={() => view(song)}>
                 查看
@@ -186,7 +212,8 @@ export function Library({ site = siteCall, Panel = SongPanel }: LibraryProps) {
   const state = online.state;
   const listBody = () => {
     if (login) return <LoginPrompt text={login.text} action={login.action} />;
-    if (tab === 'wishes') return <WishTab query={query} onOpenSong={(song) => setSelection({ song, fromWish: true })} />;
+    if (tab === 'wishes')
+      return <WishTab query={query} onOpenSong={(song) => setSelection({ song, fromWish: true })} />;
     if (onlineTab && state.firstPageError !== null) {
       return (
         <div className="flex flex-col items-center gap-3 py-16 text-sm text-muted">
@@ -203,7 +230,10 @@ export function Library({ site = siteCall, Panel = SongPanel }: LibraryProps) {
         </div>
       );
     }
-    if (shown.length === 0) return <p className="py-16 text-center text-sm text-muted">{emptyText({ tab, localView, officialOnly, query })}</p>;
+    if (shown.length === 0)
+      return (
+        <p className="py-16 text-center text-sm text-muted">{emptyText({ tab, localView, officialOnly, query })}</p>
+      );
     return (
       <>
         <ul className="flex flex-col gap-2">{shown.map(rowFor)}</ul>
@@ -214,7 +244,11 @@ export function Library({ site = siteCall, Panel = SongPanel }: LibraryProps) {
           </div>
         )}
         {onlineTab && state.moreFailed && (
-          <button type="button" onClick={() => online.loader.retry()} className="w-full py-4 text-center text-sm text-danger hover:underline">
+          <button
+            type="button"
+            onClick={() => online.loader.retry()}
+            className="w-full py-4 text-center text-sm text-danger hover:underline"
+          >
             加载失败，点击重试
           </button>
         )}
@@ -222,7 +256,8 @@ export function Library({ site = siteCall, Panel = SongPanel }: LibraryProps) {
     );
   };
 
-  const setTabDifficulties = (which: 'all' | 'favorites') => (next: Difficulty[]) => setDifficulties((current) => ({ ...current, [which]: next }));
+  const setTabDifficulties = (which: 'all' | 'favorites') => (next: Difficulty[]) =>
+    setDifficulties((current) => ({ ...current, [which]: next }));
 
   return (
     <div className="flex items-start gap-5">
@@ -238,7 +273,11 @@ export function Library({ site = siteCall, Panel = SongPanel }: LibraryProps) {
               className={`relative -mb-px flex items-center gap-1.5 border-b-2 px-3 pb-2 text-sm transition-colors ${tab === entry.id ? 'border-accent font-medium text-ink' : 'border-transparent text-muted hover:text-ink'}`}
             >
               {entry.label}
-              {entry.id === 'wishes' && unread > 0 && <span className="min-w-4 rounded-full bg-danger px-1 text-center text-[10px] leading-4 text-danger-ink">{badgeText(unread)}</span>}
+              {entry.id === 'wishes' && unread > 0 && (
+                <span className="min-w-4 rounded-full bg-danger px-1 text-center text-[10px] leading-4 text-danger-ink">
+                  {badgeText(unread)}
+                </span>
+              )}
             </button>
           ))}
         </div>
@@ -249,10 +288,17 @@ export function Library({ site = siteCall, Panel = SongPanel }: LibraryProps) {
                 <Switch on={officialOnly} onChange={setOfficialOnly} label="只看官方" />
                 只看官方
               </label>
-              <SortAndDifficultyMenu sort={sort} difficulties={difficulties.all} onSort={setSort} onDifficulties={setTabDifficulties('all')} />
+              <SortAndDifficultyMenu
+                sort={sort}
+                difficulties={difficulties.all}
+                onSort={setSort}
+                onDifficulties={setTabDifficulties('all')}
+              />
             </>
           )}
-          {tab === 'favorites' && !login && <DifficultyMenu difficulties={difficulties.favorites} onDifficulties={setTabDifficulties('favorites')} />}
+          {tab === 'favorites' && !login && (
+            <DifficultyMenu difficulties={difficulties.favorites} onDifficulties={setTabDifficulties('favorites')} />
+          )}
           {tab === 'local' && (
             <Segmented
               label="曲谱来源"
@@ -264,14 +310,26 @@ export function Library({ site = siteCall, Panel = SongPanel }: LibraryProps) {
               onChange={setLocalView}
             />
           )}
-          <SearchBox placeholder={tab === 'wishes' ? '搜索曲名、作者、备注' : '搜索曲名、作者、标签'} onApply={setQuery} hidden={login !== null} />
+          <SearchBox
+            placeholder={tab === 'wishes' ? '搜索曲名、作者、备注' : '搜索曲名、作者、标签'}
+            onApply={setQuery}
+            hidden={login !== null}
+          />
           {showsLocal && <AddLocalScoreButton authorName={signedIn ? nickname : null} onAdded={local.reload} />}
         </div>
         {listBody()}
         <div ref={sentinel} aria-hidden className="h-px" />
       </div>
       {panelSong && <Panel song={panelSong} onClose={() => setSelection(null)} onUseCount={onUseCount} />}
-      {commentsFor && <CommentsDialog song={commentsFor} onClose={() => setCommentsFor(null)} onCommentCount={(delta) => patch(commentsFor.songId, (song) => ({ commentCount: Math.max(0, song.commentCount + delta) }))} />}
+      {commentsFor && (
+        <CommentsDialog
+          song={commentsFor}
+          onClose={() => setCommentsFor(null)}
+          onCommentCount={(delta) =>
+            patch(commentsFor.songId, (song) => ({ commentCount: Math.max(0, song.commentCount + delta) }))
+          }
+        />
+      )}
     </div>
   );
 }

@@ -42,11 +42,17 @@ function AccountCard() {
       className="flex w-full items-center gap-4 rounded-2xl border border-line bg-raised p-5 text-left transition-colors hover:border-accent"
     >
       <span className="grid size-[52px] shrink-0 place-items-center rounded-full border border-dashed border-line bg-sunken">
-        {loggingIn ? <LoaderCircle size={22} className="animate-spin text-accent" aria-hidden /> : <UserRound size={24} className="text-faint" aria-hidden />}
+        {loggingIn ? (
+          <LoaderCircle size={22} className="animate-spin text-accent" aria-hidden />
+        ) : (
+          <UserRound size={24} className="text-faint" aria-hidden />
+        )}
       </span>
       <span>
         <span className="block text-base font-semibold">{loggingIn ? '正在登录…' : '未登录'}</span>
-        <span className="mt-0.5 block text-sm text-muted">{loggingIn ? loginHint(account.state.loginCode) : '点击使用Korrin账号登录'}</span>
+        <span className="mt-0.5 block text-sm text-muted">
+          {loggingIn ? loginHint(account.state.loginCode) : '点击使用Korrin账号登录'}
+        </span>
       </span>
     </button>
   );
@@ -73,7 +79,9 @@ function AppearanceCard() {
               aria-checked={current}
               onClick={() => pick(value)}
               className={`flex h-10 items-center justify-center gap-2 rounded-lg border text-sm transition-colors ${
-                current ? 'border-accent bg-accent-soft font-medium text-accent' : 'border-line text-muted hover:bg-sunken hover:text-ink'
+                current
+                  ? 'border-accent bg-accent-soft font-medium text-accent'
+                  : 'border-line text-muted hover:bg-sunken hover:text-ink'
               }`}
             >
               <Icon size={16} aria-hidden />
@@ -90,7 +98,13 @@ function ReportCard() {
   const account = useAccount();
   const [sending, setSending] = useState(false);
   const { status } = account.state;
-  const label = sending ? '上报中…' : status === 'signedIn' ? '上报日志' : status === 'loggingIn' ? '正在登录…' : '登录后上报';
+  const label = sending
+    ? '上报中…'
+    : status === 'signedIn'
+      ? '上报日志'
+      : status === 'loggingIn'
+        ? '正在登录…'
+        : '登录后上报';
 
   const press = async () => {
     if (sending) return;

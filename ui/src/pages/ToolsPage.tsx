@@ -31,7 +31,8 @@ export default function ToolsPage() {
   const chooseSkin = (next: Skin) => {
     setSkin(next);
     writeKey('bubble:demo:skin', next);
-    if (on) openBubble('demo', { skin: next, reload: true }).catch((error) => console.error('切换气泡皮肤失败:', error));
+    if (on)
+      openBubble('demo', { skin: next, reload: true }).catch((error) => console.error('切换气泡皮肤失败:', error));
   };
 
   return (

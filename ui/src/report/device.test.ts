@@ -33,9 +33,22 @@ describe('describeDevice', () => {
     const { describeDevice } = await freshPage();
     const device = await describeDevice();
     expect(Object.keys(device)).toEqual([
-      'collectedAt', 'appVersion', 'native', 'nativeError', 'userAgent', 'userAgentData', 'language',
-      'languages', 'hardwareConcurrency', 'deviceMemory', 'timezone', 'devicePixelRatio', 'screen',
-      'window', 'colorScheme', 'colorProbes',
+      'collectedAt',
+      'appVersion',
+      'native',
+      'nativeError',
+      'userAgent',
+      'userAgentData',
+      'language',
+      'languages',
+      'hardwareConcurrency',
+      'deviceMemory',
+      'timezone',
+      'devicePixelRatio',
+      'screen',
+      'window',
+      'colorScheme',
+      'colorProbes',
     ]);
     expect(device).toMatchObject({ appVersion: '0.3.5', native: NATIVE, nativeError: '', userAgentData: null });
     expect(device.collectedAt).toMatch(/^\d{4}-\d\d-\d\dT.*Z$/);
@@ -47,9 +60,16 @@ describe('describeDevice', () => {
       'oklch(from oklch(70.5% 0.156 55.4) l c h / 0.15)',
       'color-mix(in oklab, oklch(70.5% 0.156 55.4) 15%, transparent)',
     ]);
-    expect(device.colorProbes[2]).toMatchObject({ acceptedColor: 'rgb(255, 166, 0)', computedBackground: 'rgb(255, 166, 0)' });
+    expect(device.colorProbes[2]).toMatchObject({
+      acceptedColor: 'rgb(255, 166, 0)',
+      computedBackground: 'rgb(255, 166, 0)',
+    });
     expect(Object.keys(device.colorProbes[0])).toEqual([
-      'syntax', 'acceptedColor', 'acceptedBackground', 'computedColor', 'computedBackground',
+      'syntax',
+      'acceptedColor',
+      'acceptedBackground',
+      'computedColor',
+      'computedBackground',
     ]);
     expect(document.body.children).toHaveLength(0);
   });
@@ -82,7 +102,9 @@ describe('describeDevice', () => {
 describe('sendReport', () => {
   it('posts the logs and the device and removes what was sent', async () => {
     storeWarnings('one', 'two');
-    fakeProgram('desk-1').invoke.mockImplementation(async (cmd: string) => (cmd === 'desk_token_get' ? 'desk-1' : NATIVE));
+    fakeProgram('desk-1').invoke.mockImplementation(async (cmd: string) =>
+      cmd === 'desk_token_get' ? 'desk-1' : NATIVE,
+    );
     const desk = fakeDesk(() => ({ body: { success: true } }));
     const { sendReport } = await freshPage();
     await expect(sendReport()).resolves.toBe('已上报');

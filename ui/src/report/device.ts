@@ -125,7 +125,9 @@ async function send(): Promise<string> {
   try {
     answer = await deskRequest('/api/client/reports', { method: 'POST', body });
   } catch (error) {
-    throw new Error(error instanceof Error && error.message === SERVICE_UNAVAILABLE ? SERVICE_UNAVAILABLE : REPORT_FAILED);
+    throw new Error(
+      error instanceof Error && error.message === SERVICE_UNAVAILABLE ? SERVICE_UNAVAILABLE : REPORT_FAILED,
+    );
   }
   if (!isOk(answer.status, answer.json)) throw new Error(textMember(answer.json, 'message') ?? REPORT_FAILED);
   removeSent(body.logs);

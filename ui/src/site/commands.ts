@@ -21,10 +21,7 @@ export interface MultipartFile {
 
 declare module '../bridge' {
   interface Commands {
-    site_http: [
-      { method: string; path: string; authorization: string; body: string | null },
-      SiteHttpResponse,
-    ];
+    site_http: [{ method: string; path: string; authorization: string; body: string | null }, SiteHttpResponse];
     site_http_multipart: [
       { path: string; authorization: string; fields: MultipartField[]; files: MultipartFile[] },
       SiteHttpResponse,

@@ -25,10 +25,7 @@ export interface DeskResponse<T> {
  * parsed JSON (null for an empty body); rejects with "服务暂时不可用，请稍后重试" when the body is
  * not JSON, and with the fetch's Error when the network fails.
  */
-export async function deskRequest<T = unknown>(
-  path: string,
-  options: DeskOptions = {},
-): Promise<DeskResponse<T>> {
+export async function deskRequest<T = unknown>(path: string, options: DeskOptions = {}): Promise<DeskResponse<T>> {
   const epoch = currentEpoch();
   const token = options.anonymous ? null : await getDeskToken();
   const headers: Record<string, string> = {};

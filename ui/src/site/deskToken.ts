@@ -97,4 +97,3 @@ export async function renewDeskToken(token: string): Promise<void> {
   settle(token);
   await storeNatively(token);
 }
-

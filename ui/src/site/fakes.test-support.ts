@@ -51,7 +51,10 @@ export interface FakeProgram {
 /** Installs a bridge whose desk token store holds `token` and whose main site answers `site`. */
 export function fakeProgram(
   token: string | null,
-  site: (args: Record<string, unknown>) => { status: number; body: string } = () => ({ status: 200, body: '{"success":true}' }),
+  site: (args: Record<string, unknown>) => { status: number; body: string } = () => ({
+    status: 200,
+    body: '{"success":true}',
+  }),
 ): FakeProgram {
   const store = { token };
   const siteCalls: Record<string, unknown>[] = [];

@@ -63,10 +63,7 @@ describe('siteRequest', () => {
     const { siteRequest } = await freshPage();
     const answer = await siteRequest('GET', '/api/harmonica/mine');
     expect(answer.status).toBe(401);
-    expect(desk.map((call) => call.path)).toEqual([
-      '/api/oauth/upstream-token',
-      '/api/oauth/upstream-token?refresh=1',
-    ]);
+    expect(desk.map((call) => call.path)).toEqual(['/api/oauth/upstream-token', '/api/oauth/upstream-token?refresh=1']);
     expect(program.siteCalls.map((call) => call.authorization)).toEqual(['Bearer site-1', 'Bearer site-2']);
   });
 
@@ -239,7 +236,12 @@ describe('deskRequest', () => {
 
   it('ignores a renewal that lands after a logout', async () => {
     let release!: () => void;
-    fakeDesk(() => new Promise<DeskAnswer>((resolve) => (release = () => resolve({ body: {}, headers: { 'X-Desk-Token': 'desk-2' } }))));
+    fakeDesk(
+      () =>
+        new Promise<DeskAnswer>(
+          (resolve) => (release = () => resolve({ body: {}, headers: { 'X-Desk-Token': 'desk-2' } })),
+        ),
+    );
     const program = fakeProgram('desk-1');
     const { deskRequest, clearDeskToken, getDeskToken } = await freshPage();
     const pending = deskRequest('/api/harmonica/wishes');

@@ -72,9 +72,7 @@ export function siteRequest<T = unknown>(
     path,
     body: body === undefined || body === null ? null : typeof body === 'string' ? body : JSON.stringify(body),
   };
-  return withOneRefresh(anonymous, (auth) =>
-    send<T>(() => invoke('site_http', { ...args, authorization: auth })),
-  );
+  return withOneRefresh(anonymous, (auth) => send<T>(() => invoke('site_http', { ...args, authorization: auth })));
 }
 
 /** A main-site call as a feature takes it, so a test can hand the feature a fake site. */

@@ -34,8 +34,7 @@ async function fetchToken(refresh: boolean, epoch: number): Promise<string> {
   const token = textMember(json, 'accessToken');
   if (isOkStatus(status) && isObject(json) && json.success === true && token !== undefined) {
     const expiresAt = json.expiresAt;
-    const expiresAtMs =
-      typeof expiresAt === 'number' && expiresAt > 0 ? expiresAt : Date.now() + DEFAULT_LIFETIME_MS;
+    const expiresAtMs = typeof expiresAt === 'number' && expiresAt > 0 ? expiresAt : Date.now() + DEFAULT_LIFETIME_MS;
     cached = { token, expiresAtMs, epoch };
     return token;
   }

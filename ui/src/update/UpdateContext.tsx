@@ -27,8 +27,7 @@ function programDeps(): CheckerDeps {
     now: () => Date.now(),
     setInterval: (run, ms) => window.setInterval(run, ms),
     clearInterval: (handle) => window.clearInterval(handle as number),
-    invoke: (command, args) =>
-      invoke(command as keyof Commands, args as never) as Promise<unknown>,
+    invoke: (command, args) => invoke(command as keyof Commands, args as never) as Promise<unknown>,
     listen: (event, handler) => Promise.resolve(listen(event, ({ payload }) => handler(payload))),
   };
 }

@@ -53,7 +53,8 @@ async function show(answers: VersionAnswers, invoke: CheckerDeps['invoke'] = () 
   return { dialog: document.querySelector('dialog[open]'), progress };
 }
 
-const buttons = () => [...document.querySelectorAll('button')].map((b) => b.getAttribute('aria-label') ?? b.textContent);
+const buttons = () =>
+  [...document.querySelectorAll('button')].map((b) => b.getAttribute('aria-label') ?? b.textContent);
 const withUrl = { version: '0.4.0', downloadUrl: 'https://dl/setup.exe', changelog: '更快\n更稳' };
 
 describe('the update prompt', () => {

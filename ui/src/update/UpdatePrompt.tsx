@@ -69,7 +69,11 @@ export function UpdatePrompt() {
             onClick={() => void checker.accept()}
           >
             {downloading ? (
-              <span role="progressbar" aria-valuenow={Math.round(shown * 100)} className="absolute inset-1.5 rounded bg-accent-ink/25">
+              <span
+                role="progressbar"
+                aria-valuenow={Math.round(shown * 100)}
+                className="absolute inset-1.5 rounded bg-accent-ink/25"
+              >
                 <span className="block h-full rounded bg-accent-ink" style={{ width: `${shown * 100}%` }} />
               </span>
             ) : (

@@ -10,8 +10,7 @@ import { compareVersions } from './version';
 export const CHECK_INTERVAL_MS = 300_000;
 
 export type Prompt =
-  | { kind: 'update'; latest: LatestVersion; offerSnooze: boolean }
-  | { kind: 'blocked'; latest: LatestVersion | null };
+  { kind: 'update'; latest: LatestVersion; offerSnooze: boolean } | { kind: 'blocked'; latest: LatestVersion | null };
 
 export interface UpdateState {
   prompt: Prompt | null;

@@ -61,7 +61,13 @@ function desk(answers: Record<string, unknown>): Fetch & { calls: string[] } {
 
 const CHECK = '/api/client/version/check?version=1.2.0';
 const LATEST = '/api/client/version/latest';
-const newer = { version: '1.3.0', downloadUrl: 'https://dl/k.run', changelog: 'a\nb', sha256: 'f'.repeat(64), size: 5000 };
+const newer = {
+  version: '1.3.0',
+  downloadUrl: 'https://dl/k.run',
+  changelog: 'a\nb',
+  sha256: 'f'.repeat(64),
+  size: 5000,
+};
 
 describe('fetchVersionAnswers', () => {
   it('asks both at once and takes the latest answer before the check answer', async () => {
@@ -79,7 +85,11 @@ describe('fetchVersionAnswers', () => {
     ['no data', { success: true }],
     ['not JSON', '<html>'],
   ])('a check answer with %s counts as none', async (_, answer) => {
-    const answers = await fetchVersionAnswers(desk({ [CHECK]: answer, [LATEST]: { success: true, data: newer } }), 'http://desk', '1.2.0');
+    const answers = await fetchVersionAnswers(
+      desk({ [CHECK]: answer, [LATEST]: { success: true, data: newer } }),
+      'http://desk',
+      '1.2.0',
+    );
     expect(answers.check).toBeNull();
     expect(answers.latest).toEqual(newer);
   });
@@ -111,7 +121,12 @@ function harness(answers: Record<string, unknown>, invoke?: CheckerDeps['invoke'
   };
   const checker = new UpdateChecker(deps);
   return {
-    checker, store, fetcher, progress, unlisten, deps,
+    checker,
+    store,
+    fetcher,
+    progress,
+    unlisten,
+    deps,
     // Five minutes pass: the periodic check runs and its answers arrive.
     tick: async () => {
       now += CHECK_INTERVAL_MS;
@@ -157,7 +172,9 @@ describe('UpdateChecker', () => {
 
   it('tells the settings page what it found', async () => {
     expect(await harness(allowed({ version: '1.2.0' })).checker.checkFromSettings()).toBe('已是最新版本');
-    expect(await harness({ [LATEST]: { success: true, data: newer } }).checker.checkFromSettings()).toBe('检查更新失败');
+    expect(await harness({ [LATEST]: { success: true, data: newer } }).checker.checkFromSettings()).toBe(
+      '检查更新失败',
+    );
     // Without a check answer the periodic check changes nothing.
     const h = harness({ [LATEST]: { success: true, data: newer } });
     expect(await h.checker.check(false)).toBe('failed');
@@ -179,7 +196,12 @@ describe('UpdateChecker', () => {
   it('downloads with progress, snoozes when ticked, then hands over', async () => {
     let finishDownload: (path: string) => void = () => undefined;
     const invoke = vi.fn(async (command: string) =>
-      command === 'download_app_update' ? new Promise((resolve) => { finishDownload = resolve; }) : null);
+      command === 'download_app_update'
+        ? new Promise((resolve) => {
+            finishDownload = resolve;
+          })
+        : null,
+    );
     const h = harness(allowed(newer), invoke);
     await h.checker.check(false);
     h.checker.setSnoozeTicked(true);
@@ -207,7 +229,12 @@ describe('UpdateChecker', () => {
     [new Error(''), '下载更新失败'],
     [undefined, '下载更新失败'],
   ])('shows a failed download (%s) and returns the button to its label', async (failure, text) => {
-    const h = harness(allowed(newer), vi.fn(async () => { throw failure; }));
+    const h = harness(
+      allowed(newer),
+      vi.fn(async () => {
+        throw failure;
+      }),
+    );
     await h.checker.check(false);
     await h.checker.accept();
     expect(h.checker.state).toMatchObject({ downloading: false, progress: 0, error: text });

@@ -42,7 +42,8 @@ function useDrag(id: string): { dragging: boolean; start: (event: React.MouseEve
     const end = (event: MouseEvent) => {
       if (event.type === 'mousemove' && event.buttons !== 0) return;
       setDragging(false);
-      if (readKey(`bubble:${id}:rememberPos`) !== '0') invoke('remember_bubble_position', { id }).catch(() => undefined);
+      if (readKey(`bubble:${id}:rememberPos`) !== '0')
+        invoke('remember_bubble_position', { id }).catch(() => undefined);
     };
     window.addEventListener('mouseup', end);
     window.addEventListener('mousemove', end);
@@ -60,7 +61,10 @@ function useDrag(id: string): { dragging: boolean; start: (event: React.MouseEve
 }
 
 function HarmonicaStatus() {
-  const view = useMemo(() => createStatusView(() => void invoke('close_bubble_window', { id: 'harmonica' }).catch(() => undefined)), []);
+  const view = useMemo(
+    () => createStatusView(() => void invoke('close_bubble_window', { id: 'harmonica' }).catch(() => undefined)),
+    [],
+  );
   useEffect(() => {
     const stops = [
       hearStatus(view.onStatus),
@@ -88,7 +92,11 @@ function HarmonicaStatus() {
       >
         {text}
       </span>
-      <span style={{ ...fade, opacity: speed ? 1 : 0 }} className="absolute inset-0 flex items-center justify-center gap-2 px-3 text-sm transition-opacity" aria-hidden={!speed}>
+      <span
+        style={{ ...fade, opacity: speed ? 1 : 0 }}
+        className="absolute inset-0 flex items-center justify-center gap-2 px-3 text-sm transition-opacity"
+        aria-hidden={!speed}
+      >
         {speed && (
           <>
             <kbd className="rounded bg-black/15 px-1.5 text-[11px] dark:bg-white/15">{speed.slower}</kbd>
@@ -119,7 +127,9 @@ export function BubbleApp() {
       {id === 'harmonica' ? (
         <HarmonicaStatus />
       ) : (
-        <span className="px-3 text-center text-[15px] font-semibold">{id === 'demo' ? '小气泡' : `未注册的悬浮窗：${id}`}</span>
+        <span className="px-3 text-center text-[15px] font-semibold">
+          {id === 'demo' ? '小气泡' : `未注册的悬浮窗：${id}`}
+        </span>
       )}
     </div>
   );

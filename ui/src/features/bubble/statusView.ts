@@ -27,7 +27,8 @@ const blank = (text: string) => text.trim() === '';
 export function statusText(status: PerformanceStatus | null, playLabel: string): string {
   if (!status) return '';
   const { elapsed_ms: elapsed, duration_ms: duration, message } = status;
-  const position = elapsed !== undefined && duration !== undefined ? `${formatLength(elapsed)} / ${formatLength(duration)}` : null;
+  const position =
+    elapsed !== undefined && duration !== undefined ? `${formatLength(elapsed)} / ${formatLength(duration)}` : null;
   switch (status.phase) {
     case 'fetching':
       return '正在加载曲谱';
@@ -115,7 +116,13 @@ export function createStatusView(close: () => void): StatusViewModel {
     const label = (name: string) => (typeof entries[name]?.label === 'string' ? (entries[name]!.label as string) : '');
     if (!label('play')) return;
     const { labels } = store.get();
-    patch({ labels: { play: label('play'), slower: label('slower') || labels.slower, faster: label('faster') || labels.faster } });
+    patch({
+      labels: {
+        play: label('play'),
+        slower: label('slower') || labels.slower,
+        faster: label('faster') || labels.faster,
+      },
+    });
   }
 
   function dispose(): void {

@@ -9,7 +9,10 @@ const GRID = 'grid grid-cols-3 gap-3';
 
 function PasswordCard({ name, password, picture }: { name: string; password: string; picture?: string }) {
   return (
-    <div className="relative h-28 overflow-hidden rounded-xl bg-gradient-to-br from-slate-700 to-slate-950" data-map={name}>
+    <div
+      className="relative h-28 overflow-hidden rounded-xl bg-gradient-to-br from-slate-700 to-slate-950"
+      data-map={name}
+    >
       {picture && <img src={picture} alt="" className="absolute inset-0 size-full object-cover" />}
       <div className="absolute inset-0 flex flex-col items-end justify-end p-3 text-right font-bold text-[#ffa600] [text-shadow:0_2px_6px_rgba(0,0,0,0.85)]">
         <span className="text-base">{name}</span>

@@ -43,12 +43,18 @@ describe('daily passwords', () => {
     ['the service is down', serviceDown()],
     ['the answer is not usable', vi.fn(async () => new Response('{"success":false,"message":"x"}'))],
     ['the status is not ok', vi.fn(async () => new Response('oops', { status: 500 }))],
-  ])('when %s, today\'s stored answer is shown without an error, and nothing stored is a failure', async (_, fetcher) => {
-    store({ md: '1215', full: '2026-1215' }, 'kept');
-    expect(await loadPasswords({ now: TODAY, fetcher, force: true })).toEqual({ passwords: answer('kept').passwords, failed: false });
-    localStorage.clear();
-    expect(await loadPasswords({ now: TODAY, fetcher })).toEqual({ passwords: [], failed: true });
-  });
+  ])(
+    "when %s, today's stored answer is shown without an error, and nothing stored is a failure",
+    async (_, fetcher) => {
+      store({ md: '1215', full: '2026-1215' }, 'kept');
+      expect(await loadPasswords({ now: TODAY, fetcher, force: true })).toEqual({
+        passwords: answer('kept').passwords,
+        failed: false,
+      });
+      localStorage.clear();
+      expect(await loadPasswords({ now: TODAY, fetcher })).toEqual({ passwords: [], failed: true });
+    },
+  );
 });
 
 describe('map pictures', () => {
@@ -63,7 +69,10 @@ describe('map pictures', () => {
     expect(await load()).toEqual(images);
     const [first, second] = await Promise.all([load(), load()]);
     expect(first).toBe(second);
-    expect(first).toEqual({ 零号大坝: images.零号大坝, AZ3: `asset://localhost/${encodeURIComponent('/cache/daily-pwd-maps/az3.webp')}` });
+    expect(first).toEqual({
+      零号大坝: images.零号大坝,
+      AZ3: `asset://localhost/${encodeURIComponent('/cache/daily-pwd-maps/az3.webp')}`,
+    });
     await load();
     expect(cache).toHaveBeenCalledTimes(2);
   });

@@ -72,9 +72,11 @@ async function fetchAnswer(fetcher: typeof fetch): Promise<{ raw: string; passwo
 }
 
 /** Today's passwords: the stored answer unless `force`, else a fresh fetch that is then stored. */
-export async function loadPasswords(
-  { force = false, now = new Date(), fetcher = fetch }: { force?: boolean; now?: Date; fetcher?: typeof fetch } = {},
-): Promise<PasswordResult> {
+export async function loadPasswords({
+  force = false,
+  now = new Date(),
+  fetcher = fetch,
+}: { force?: boolean; now?: Date; fetcher?: typeof fetch } = {}): Promise<PasswordResult> {
   const stored = readStored(now);
   if (stored && !force) return { passwords: stored, failed: false };
   try {

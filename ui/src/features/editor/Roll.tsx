@@ -64,11 +64,18 @@ export function Roll() {
 
     const derive = (state: EditorState) => {
       const instrument = instruments[state.prefs.instrument];
-      if (derivedFor?.notes === state.score.notes && derivedFor.instrument === instrument.id && derivedFor.lead === state.prefs.lead) return;
+      if (
+        derivedFor?.notes === state.score.notes &&
+        derivedFor.instrument === instrument.id &&
+        derivedFor.lead === state.prefs.lead
+      )
+        return;
       const isRefit = derivedFor === null || !state.isGestureRunning || derivedFor.instrument !== instrument.id;
       derivedFor = { notes: state.score.notes, instrument: instrument.id, lead: state.prefs.lead };
       longest = longestNote(state.score.notes);
-      covered = state.prefs.lead ? coveredParts(state.score.notes, soundSegments(state.score.notes, instrument, true)) : new Map();
+      covered = state.prefs.lead
+        ? coveredParts(state.score.notes, soundSegments(state.score.notes, instrument, true))
+        : new Map();
       if (isRefit) view = refit(view, pitchWindow(instrument, state.score.notes));
     };
 
@@ -76,7 +83,14 @@ export function Roll() {
       const dpr = window.devicePixelRatio || 1;
       canvas.width = Math.round(canvas.clientWidth * dpr);
       canvas.height = Math.round(canvas.clientHeight * dpr);
-      view = refit({ ...view, widthPx: Math.max(1, canvas.clientWidth - KEYS_PX), heightPx: Math.max(1, canvas.clientHeight - TOP_PX) }, view.window);
+      view = refit(
+        {
+          ...view,
+          widthPx: Math.max(1, canvas.clientWidth - KEYS_PX),
+          heightPx: Math.max(1, canvas.clientHeight - TOP_PX),
+        },
+        view.window,
+      );
       dirty = true;
     };
 
@@ -137,7 +151,13 @@ export function Roll() {
 
     const pointerOf = (event: PointerEvent | MouseEvent): RollPointer => {
       const rect = canvas.getBoundingClientRect();
-      return { x: event.clientX - rect.left, y: event.clientY - rect.top, isShift: event.shiftKey, isCtrl: event.ctrlKey || event.metaKey, isAlt: event.altKey };
+      return {
+        x: event.clientX - rect.left,
+        y: event.clientY - rect.top,
+        isShift: event.shiftKey,
+        isCtrl: event.ctrlKey || event.metaKey,
+        isAlt: event.altKey,
+      };
     };
 
     const onDown = (event: PointerEvent) => {
@@ -165,7 +185,15 @@ export function Roll() {
       event.preventDefault();
       const p = pointerOf(event);
       const { deltaX, deltaY, deltaMode } = event;
-      view = wheelView(view, { deltaX, deltaY, deltaMode, ...p, overKeys: areaAt(EDITOR_LAYOUT, p.x, p.y) === 'keys', xPx: p.x - KEYS_PX, yPx: p.y - TOP_PX });
+      view = wheelView(view, {
+        deltaX,
+        deltaY,
+        deltaMode,
+        ...p,
+        overKeys: areaAt(EDITOR_LAYOUT, p.x, p.y) === 'keys',
+        xPx: p.x - KEYS_PX,
+        yPx: p.y - TOP_PX,
+      });
       dirty = true;
     };
     const onContextMenu = (event: MouseEvent) => event.preventDefault();

@@ -13,7 +13,8 @@ import { chooseImport, openSaveDialog } from './editorFiles';
 import { applyEdit, editorStore, isScoreChanged, patch, redoStep, setPrefs, undoStep } from './editorState';
 import { togglePlay } from './playback';
 
-const control = 'inline-flex h-8 items-center gap-1.5 rounded-md px-2.5 text-[13px] transition-colors disabled:opacity-45';
+const control =
+  'inline-flex h-8 items-center gap-1.5 rounded-md px-2.5 text-[13px] transition-colors disabled:opacity-45';
 const plain = `${control} text-ink hover:bg-sunken`;
 const pressed = `${control} bg-accent text-accent-ink`;
 
@@ -23,7 +24,8 @@ const TOOLS: { tool: EditorTool; label: string; key: string }[] = [
   { tool: 'slice', label: '切片', key: 'C' },
 ];
 
-const LEAD_HELP = '开启后，同一时间只播放最高的音。被盖住的那一段显示为半透明，还会响的部分保持原样。关闭后，叠在一起的音会同时播放。';
+const LEAD_HELP =
+  '开启后，同一时间只播放最高的音。被盖住的那一段显示为半透明，还会响的部分保持原样。关闭后，叠在一起的音会同时播放。';
 
 function Group({ children }: { children: ReactNode }) {
   return <div className="flex items-center gap-0.5 border-r border-line pr-2 last:border-r-0">{children}</div>;
@@ -93,22 +95,46 @@ export function Toolbar() {
           {state.transport.isPlaying ? <Pause size={14} /> : <Play size={14} />}
           {state.transport.isPlaying ? '停止' : '播放'}
         </button>
-        <button type="button" title="撤销" className={plain} disabled={state.history.undo.length === 0} onClick={undoStep}>
+        <button
+          type="button"
+          title="撤销"
+          className={plain}
+          disabled={state.history.undo.length === 0}
+          onClick={undoStep}
+        >
           <Undo2 size={14} />
           撤销
         </button>
-        <button type="button" title="重做" className={plain} disabled={state.history.redo.length === 0} onClick={redoStep}>
+        <button
+          type="button"
+          title="重做"
+          className={plain}
+          disabled={state.history.redo.length === 0}
+          onClick={redoStep}
+        >
           <Redo2 size={14} />
           重做
         </button>
       </Group>
       <Group>
         {TOOLS.map(({ tool, label, key }) => (
-          <button key={tool} type="button" title={`${label}（${key}）`} aria-pressed={prefs.tool === tool} className={prefs.tool === tool ? pressed : plain} onClick={() => setPrefs({ tool })}>
+          <button
+            key={tool}
+            type="button"
+            title={`${label}（${key}）`}
+            aria-pressed={prefs.tool === tool}
+            className={prefs.tool === tool ? pressed : plain}
+            onClick={() => setPrefs({ tool })}
+          >
             {label}
           </button>
         ))}
-        <button type="button" title="把同音高、首尾相接的选中音粘成一个" className={plain} onClick={() => applyEdit(glueSelection(editorStore.get().score))}>
+        <button
+          type="button"
+          title="把同音高、首尾相接的选中音粘成一个"
+          className={plain}
+          onClick={() => applyEdit(glueSelection(editorStore.get().score))}
+        >
           粘合
         </button>
         <button type="button" className={plain} onClick={() => applyEdit(quantizeNotes(editorStore.get().score, grid))}>
@@ -131,10 +157,22 @@ export function Toolbar() {
           </select>
         </label>
         <label className="ml-2 flex items-center gap-1.5 text-[13px] text-ink">
-          <input type="checkbox" checked={prefs.snap} onChange={(event) => setPrefs({ snap: event.target.checked })} className="accent-[var(--color-accent)]" />
+          <input
+            type="checkbox"
+            checked={prefs.snap}
+            onChange={(event) => setPrefs({ snap: event.target.checked })}
+            className="accent-[var(--color-accent)]"
+          />
           吸附
         </label>
-        <button type="button" role="switch" aria-checked={prefs.lead} title={LEAD_HELP} className={prefs.lead ? pressed : plain} onClick={() => setPrefs({ lead: !prefs.lead })}>
+        <button
+          type="button"
+          role="switch"
+          aria-checked={prefs.lead}
+          title={LEAD_HELP}
+          className={prefs.lead ? pressed : plain}
+          onClick={() => setPrefs({ lead: !prefs.lead })}
+        >
           单音
         </button>
       </Group>
@@ -163,7 +201,13 @@ export function Toolbar() {
             />
           </>
         )}
-        <button type="button" id="save" className={`${control} bg-accent px-3.5 font-medium text-accent-ink hover:brightness-105`} disabled={state.isSaving} onClick={openSaveDialog}>
+        <button
+          type="button"
+          id="save"
+          className={`${control} bg-accent px-3.5 font-medium text-accent-ink hover:brightness-105`}
+          disabled={state.isSaving}
+          onClick={openSaveDialog}
+        >
           {saveButtonText({ isSaving: state.isSaving, isChanged, isStored: state.save.isStored })}
         </button>
       </div>

@@ -65,7 +65,12 @@ async function importFile(file: File): Promise<void> {
     const imported = await invoke('harmonica_editor_import_midi', { bytes });
     stopPlay();
     const bpm = importedBpm(imported.bpm);
-    const score = { ...emptyScore, notes: notesFromSeconds(imported.notes, bpm, nextNoteId), bpm, title: importedTitle(imported.title, file.name) };
+    const score = {
+      ...emptyScore,
+      notes: notesFromSeconds(imported.notes, bpm, nextNoteId),
+      bpm,
+      title: importedTitle(imported.title, file.name),
+    };
     replaceScore(score, importedState, null);
   } catch (reason) {
     notify('error', errorText(reason, 'MIDI 解析失败'));

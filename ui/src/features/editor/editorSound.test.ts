@@ -10,7 +10,12 @@ import { EditorSound } from './editorSound';
 const NOW = 1000;
 
 describe('the editor sound', () => {
-  beforeEach(() => vi.useFakeTimers({ now: NOW * 1000, toFake: ['setTimeout', 'setInterval', 'clearTimeout', 'clearInterval', 'Date'] }));
+  beforeEach(() =>
+    vi.useFakeTimers({
+      now: NOW * 1000,
+      toFake: ['setTimeout', 'setInterval', 'clearTimeout', 'clearInterval', 'Date'],
+    }),
+  );
   afterEach(() => vi.useRealTimers());
 
   it('hands the score to the engine a few seconds ahead, louder for higher velocities, and stops at once', () => {

@@ -49,7 +49,12 @@ export class EditorSound {
    * on: voices under way that still belong to the music keep sounding with a new release. */
   play(segments: readonly SoundSegment[], fromBeat: number, beatsPerSec: number, isReschedule = false): void {
     const now = this.nowSec();
-    const plan = planVoices(segments, fromBeat, now + (isReschedule ? RESCHEDULE_DELAY_SEC : START_DELAY_SEC), beatsPerSec);
+    const plan = planVoices(
+      segments,
+      fromBeat,
+      now + (isReschedule ? RESCHEDULE_DELAY_SEC : START_DELAY_SEC),
+      beatsPerSec,
+    );
     const kept = new Set<SoundSegment>();
     if (isReschedule) {
       this.playback.carryOver((voice) => {
@@ -73,7 +78,17 @@ export class EditorSound {
     this.releaseAudition();
     const now = this.nowSec();
     const endSec = now + AUDITION_MAX_SEC;
-    this.audition.schedule([{ pitch, startSec: now, releaseFromSec: endSec, endSec, gain: voiceGain(AUDITION_VELOCITY), ramp: 'linear', loops: true }]);
+    this.audition.schedule([
+      {
+        pitch,
+        startSec: now,
+        releaseFromSec: endSec,
+        endSec,
+        gain: voiceGain(AUDITION_VELOCITY),
+        ramp: 'linear',
+        loops: true,
+      },
+    ]);
   }
 
   releaseAudition(): void {

@@ -1,7 +1,12 @@
 // The editor page's state in one store: the score with its history, what is saved, the chrome
 // choices, the transport and the open dialog. Edits go through `applyEdit` so that history,
 // the changed flag and the sound follow every change the same way.
-import { type EditorChromePrefs, CHROME_PREFS_KEY, parseChromePrefs, serialiseChromePrefs } from '../../core/chromePrefs';
+import {
+  type EditorChromePrefs,
+  CHROME_PREFS_KEY,
+  parseChromePrefs,
+  serialiseChromePrefs,
+} from '../../core/chromePrefs';
 import { commit, emptyHistory, type History, redo, undo } from '../../core/history';
 import { createNoteIdSource } from '../../core/note';
 import { isChanged, newScoreState, type SaveState } from '../../core/saveState';
@@ -69,7 +74,9 @@ export function isScoreChanged(state: EditorState = editorStore.get()): boolean 
  * the score, which commits once when it ends. */
 export function applyEdit(next: EditorScore): void {
   editorStore.set((state) =>
-    next === state.score || state.isGestureRunning ? state : { ...state, score: next, history: commit(state.history, state.score, next) },
+    next === state.score || state.isGestureRunning
+      ? state
+      : { ...state, score: next, history: commit(state.history, state.score, next) },
   );
 }
 
@@ -79,7 +86,11 @@ export function showDragStep(next: EditorScore): void {
 }
 
 export function commitDrag(before: EditorScore): void {
-  editorStore.set((state) => ({ ...state, history: commit(state.history, before, state.score), isGestureRunning: false }));
+  editorStore.set((state) => ({
+    ...state,
+    history: commit(state.history, before, state.score),
+    isGestureRunning: false,
+  }));
 }
 
 /** A cancelled drag: the score as it was before it, and no step in the history. */

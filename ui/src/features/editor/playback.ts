@@ -4,7 +4,14 @@ import { pageAudio, tapPageAudio } from '../../audio/pageAudio';
 import { instruments } from '../../core/instruments';
 import { soundSegments } from '../../core/leadLine';
 import { contentEnd } from '../../core/score';
-import { playStartBeat, positionAt, shouldWrap, startedTransport, stoppedTransport, withTempo } from '../../core/transport';
+import {
+  playStartBeat,
+  positionAt,
+  shouldWrap,
+  startedTransport,
+  stoppedTransport,
+  withTempo,
+} from '../../core/transport';
 import { errorText } from '../../lib/errorText';
 import { notify } from '../../lib/notices';
 import { EditorSound } from './editorSound';

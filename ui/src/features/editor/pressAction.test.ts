@@ -2,7 +2,15 @@ import { describe, expect, it } from 'vitest';
 
 import { type KeyFacts, keyAction, type PressFacts, pressAction } from './pressAction';
 
-const press: PressFacts = { button: 0, tool: 'draw', area: 'roll', isShift: false, isCtrl: false, onHandle: false, note: null };
+const press: PressFacts = {
+  button: 0,
+  tool: 'draw',
+  area: 'roll',
+  isShift: false,
+  isCtrl: false,
+  onHandle: false,
+  note: null,
+};
 const onNote = { isSelected: false, isResize: false };
 
 describe('a press', () => {
@@ -11,12 +19,24 @@ describe('a press', () => {
     ['pencil with Shift drags a length open', { isShift: true }, { kind: 'draw', isOpening: true }],
     ['select tool on empty space boxes', { tool: 'select' }, { kind: 'box', isAdding: false }],
     ['Ctrl boxes even with the pencil', { isCtrl: true }, { kind: 'box', isAdding: false }],
-    ['Ctrl + Shift adds to the selection', { isCtrl: true, isShift: true, note: onNote }, { kind: 'box', isAdding: true }],
+    [
+      'Ctrl + Shift adds to the selection',
+      { isCtrl: true, isShift: true, note: onNote },
+      { kind: 'box', isAdding: true },
+    ],
     ['slice tool cuts, also with Ctrl and on a note', { tool: 'slice', isCtrl: true, note: onNote }, { kind: 'slice' }],
     ['a note moves alone', { note: onNote }, { kind: 'move', isGroup: false, isCopy: false }],
-    ['a selected note moves the selection', { note: { isSelected: true, isResize: false } }, { kind: 'move', isGroup: true, isCopy: false }],
+    [
+      'a selected note moves the selection',
+      { note: { isSelected: true, isResize: false } },
+      { kind: 'move', isGroup: true, isCopy: false },
+    ],
     ['Shift on a note copies', { isShift: true, note: onNote }, { kind: 'move', isGroup: false, isCopy: true }],
-    ['the right edge resizes', { tool: 'select', note: { isSelected: true, isResize: true } }, { kind: 'resize', isGroup: true }],
+    [
+      'the right edge resizes',
+      { tool: 'select', note: { isSelected: true, isResize: true } },
+      { kind: 'resize', isGroup: true },
+    ],
     ['the handle stretches before any note', { onHandle: true, note: onNote }, { kind: 'stretch' }],
     ['right button erases', { button: 2, note: onNote }, { kind: 'erase' }],
     ['Ctrl + right button zooms the rows', { button: 2, isCtrl: true }, { kind: 'pitchZoom' }],
@@ -31,7 +51,15 @@ describe('a press', () => {
 });
 
 describe('a key', () => {
-  const key: KeyFacts = { key: 'a', isShift: false, isCtrl: false, isAlt: false, isRepeat: false, inField: false, isDialogOpen: false };
+  const key: KeyFacts = {
+    key: 'a',
+    isShift: false,
+    isCtrl: false,
+    isAlt: false,
+    isRepeat: false,
+    inField: false,
+    isDialogOpen: false,
+  };
 
   it.each<[string, Partial<KeyFacts>, ReturnType<typeof keyAction>['kind']]>([
     ['Space plays', { key: ' ' }, 'play'],
@@ -54,7 +82,11 @@ describe('a key', () => {
   });
 
   it('steps arrows with Shift and picks tools by letter', () => {
-    expect(keyAction({ ...key, key: 'ArrowLeft', isShift: true })).toEqual({ kind: 'arrow', key: 'ArrowLeft', isShift: true });
+    expect(keyAction({ ...key, key: 'ArrowLeft', isShift: true })).toEqual({
+      kind: 'arrow',
+      key: 'ArrowLeft',
+      isShift: true,
+    });
     expect(['b', 'v', 'c'].map((k) => keyAction({ ...key, key: k }))).toEqual([
       { kind: 'tool', tool: 'draw' },
       { kind: 'tool', tool: 'select' },

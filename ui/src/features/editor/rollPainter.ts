@@ -34,8 +34,16 @@ export const TOP_PX = rollTopPx(LAYOUT);
 const BEAT = 1;
 
 const BLACK_ROW: Fill = { colour: 'rgba(0,0,0,0.18)', alpha: 1 };
-const ROWS: RowsLook = { lowestRow: 0, shade: (pitch) => (isBlackKey(pitch) ? BLACK_ROW : null), rowLine: 'rgba(255,255,255,0.05)' };
-const GRID: GridLook = { bar: 'rgba(255,255,255,0.22)', beat: 'rgba(255,255,255,0.1)', quarter: 'rgba(255,255,255,0.04)' };
+const ROWS: RowsLook = {
+  lowestRow: 0,
+  shade: (pitch) => (isBlackKey(pitch) ? BLACK_ROW : null),
+  rowLine: 'rgba(255,255,255,0.05)',
+};
+const GRID: GridLook = {
+  bar: 'rgba(255,255,255,0.22)',
+  beat: 'rgba(255,255,255,0.1)',
+  quarter: 'rgba(255,255,255,0.04)',
+};
 const RULER: RulerLook = { background: '#222', colour: COLOURS.muted, font: FONT, tickTopPx: 10, thinBarPx: 28 };
 const FRAME = { colour: 'rgba(255,255,255,0.55)', alpha: 1, minWidthPx: 4 };
 const NOTES = { insetTopPx: 0, insetBottomPx: 1 };
@@ -100,7 +108,12 @@ function keyColumnLook(instrument: Instrument, noteNames: boolean, style: NoteNa
 
 /** An offscreen layer, reused while its size stays: a new backing store per frame would cost
  * more than the drawing. */
-function layer(reuse: HTMLCanvasElement | null, width: number, height: number, dpr: number): [HTMLCanvasElement, CanvasRenderingContext2D] {
+function layer(
+  reuse: HTMLCanvasElement | null,
+  width: number,
+  height: number,
+  dpr: number,
+): [HTMLCanvasElement, CanvasRenderingContext2D] {
   const canvas = reuse ?? document.createElement('canvas');
   const pixelWidth = Math.max(1, Math.round(width * dpr));
   const pixelHeight = Math.max(1, Math.round(height * dpr));
@@ -157,7 +170,12 @@ export class RollPainter {
     context.fillStyle = COLOURS.background;
     context.fillRect(0, 0, LAYOUT.keyColumnPx + view.widthPx, TOP_PX + view.heightPx);
     drawRows(context, view, LAYOUT, ROWS);
-    drawKeyColumn(context, view, LAYOUT, keyColumnLook(frame.instrument, frame.noteNames, frame.noteNameStyle, view.rowPx));
+    drawKeyColumn(
+      context,
+      view,
+      LAYOUT,
+      keyColumnLook(frame.instrument, frame.noteNames, frame.noteNameStyle, view.rowPx),
+    );
     drawGrid(context, view, LAYOUT, BEAT, GRID);
     drawRuler(context, view, LAYOUT, BEAT, RULER);
   }
@@ -170,7 +188,11 @@ export class RollPainter {
     const [canvas, context] = layer(this.overview, view.widthPx, LAYOUT.overviewPx, dpr);
     context.clearRect(0, 0, view.widthPx, LAYOUT.overviewPx);
     drawOverviewNotes(context, notes, view.widthPx, LAYOUT.overviewPx, lengthBeats, view.window, (note) =>
-      selection.has(note.id) ? OVERVIEW_FILLS.selected : inRange(instrument, note.pitch) ? OVERVIEW_FILLS.note : OVERVIEW_FILLS.outOfRange,
+      selection.has(note.id)
+        ? OVERVIEW_FILLS.selected
+        : inRange(instrument, note.pitch)
+          ? OVERVIEW_FILLS.note
+          : OVERVIEW_FILLS.outOfRange,
     );
     this.overviewKey = key;
     this.overview = canvas;
@@ -179,7 +201,11 @@ export class RollPainter {
 
   private paintNote(frame: RollFrame, note: EditorNote, paint: NotePaint): void {
     const isSelected = frame.selection.has(note.id);
-    paint.colour = isSelected ? COLOURS.selected : inRange(frame.instrument, note.pitch) ? COLOURS.note : COLOURS.outOfRange;
+    paint.colour = isSelected
+      ? COLOURS.selected
+      : inRange(frame.instrument, note.pitch)
+        ? COLOURS.note
+        : COLOURS.outOfRange;
     paint.alpha = noteOpacity(note.velocity);
     paint.faded = frame.covered.get(note) ?? null;
     paint.outline = isSelected ? COLOURS.playhead : null;

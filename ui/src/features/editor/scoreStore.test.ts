@@ -22,7 +22,11 @@ function fakeBridge(overrides: Partial<ScoreStoreBridge> = {}, index: LocalScore
   const emitted: string[] = [];
   const bridge: ScoreStoreBridge = {
     readLocal: async (id) => files.get(id) ?? Promise.reject('读取本地 MIDI 失败: 没有这个文件'),
-    importMidi: async (): Promise<EditorImport> => ({ notes: [{ t: 0.5, dur: 0.25, pitch: 60, velocity: 90 }], bpm: 0, title: '文件里的名字' }),
+    importMidi: async (): Promise<EditorImport> => ({
+      notes: [{ t: 0.5, dur: 0.25, pitch: 60, velocity: 90 }],
+      bpm: 0,
+      title: '文件里的名字',
+    }),
     exportMidi: async () => [0x4d, 0x54, 0x68, 0x64],
     saveLocal: async (id, bytes) => {
       files.set(id, bytes);
@@ -61,7 +65,14 @@ describe('saving', () => {
     const saved = await saveScore(fake.bridge, { ...request, boundId: 'old-1' });
     expect(saved.isFirstSave).toBe(false);
     expect(fake.index()).toEqual([
-      { ...RECORD, title: '新曲', fileName: '新曲.mid', durationMs: 2000, bpm: 120, updatedAt: '2026-03-01T10:00:00.000Z' },
+      {
+        ...RECORD,
+        title: '新曲',
+        fileName: '新曲.mid',
+        durationMs: 2000,
+        bpm: 120,
+        updatedAt: '2026-03-01T10:00:00.000Z',
+      },
     ]);
   });
 
@@ -91,7 +102,13 @@ describe('saving', () => {
 
 describe('opening a local score', () => {
   it.each<[string, LocalScoreRecord[], number, string, number | null]>([
-    ['takes the record title, the record bpm when the file has none, and its update time', [RECORD], 90, '旧曲', Date.parse(RECORD.updatedAt)],
+    [
+      'takes the record title, the record bpm when the file has none, and its update time',
+      [RECORD],
+      90,
+      '旧曲',
+      Date.parse(RECORD.updatedAt),
+    ],
     ['falls back to the file title and 120 bpm without a record', [], 120, '文件里的名字', null],
   ])('%s', async (_, index, bpm, title, savedAtMs) => {
     const fake = fakeBridge({}, index);
@@ -104,7 +121,9 @@ describe('opening a local score', () => {
   });
 
   it('fails with the read error, or its own text when there is none', async () => {
-    await expect(openLocalScore(fakeBridge().bridge, 'missing', createNoteIdSource())).rejects.toBe('读取本地 MIDI 失败: 没有这个文件');
+    await expect(openLocalScore(fakeBridge().bridge, 'missing', createNoteIdSource())).rejects.toBe(
+      '读取本地 MIDI 失败: 没有这个文件',
+    );
     const silent = fakeBridge({ readLocal: () => Promise.reject(undefined) });
     await expect(openLocalScore(silent.bridge, 'missing', createNoteIdSource())).rejects.toBe('读取本地曲谱失败');
   });

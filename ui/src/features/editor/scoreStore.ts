@@ -30,14 +30,23 @@ export interface OpenedScore {
 
 /** A stored local score as the editor's score: the file's notes, the tempo and title by the
  * opening rules, and the record's update time. Throws the text to show on failure. */
-export async function openLocalScore(bridge: ScoreStoreBridge, localId: string, nextId: () => NoteId): Promise<OpenedScore> {
+export async function openLocalScore(
+  bridge: ScoreStoreBridge,
+  localId: string,
+  nextId: () => NoteId,
+): Promise<OpenedScore> {
   try {
     const record = bridge.readIndex().find((r) => r.localId === localId);
     const imported = await bridge.importMidi(await bridge.readLocal(localId));
     const bpm = openedBpm(imported.bpm, record?.bpm);
     const updated = record ? Date.parse(record.updatedAt) : NaN;
     return {
-      score: { ...emptyScore, notes: notesFromSeconds(imported.notes, bpm, nextId), bpm, title: openedTitle(record?.title, imported.title) },
+      score: {
+        ...emptyScore,
+        notes: notesFromSeconds(imported.notes, bpm, nextId),
+        bpm,
+        title: openedTitle(record?.title, imported.title),
+      },
       savedAtMs: Number.isFinite(updated) ? updated : null,
     };
   } catch (reason) {
@@ -88,12 +97,22 @@ export async function saveScore(bridge: ScoreStoreBridge, request: SaveRequest):
   const isFirstSave = request.boundId === null;
   const localId = request.boundId ?? bridge.newLocalId();
   try {
-    const bytes = await bridge.exportMidi(notesToSeconds(request.score.notes, request.score.bpm), request.score.bpm, title);
+    const bytes = await bridge.exportMidi(
+      notesToSeconds(request.score.notes, request.score.bpm),
+      request.score.bpm,
+      title,
+    );
     const analysis = await bridge.saveLocal(localId, bytes);
     const savedAtMs = bridge.nowMs();
     const nowIso = new Date(savedAtMs).toISOString();
     const written = bridge.updateIndex((records) =>
-      withRecord(records, localId, { title, authorName: request.authorName, analysis, fileName: `${title}.mid`, nowIso }),
+      withRecord(records, localId, {
+        title,
+        authorName: request.authorName,
+        analysis,
+        fileName: `${title}.mid`,
+        nowIso,
+      }),
     );
     if (!written) {
       if (isFirstSave) await bridge.deleteLocal(localId).catch(() => undefined);

@@ -28,7 +28,19 @@ function Placeholders({ count }: { count: number }) {
   );
 }
 
-function MarketCard({ title, aside, children, link, onLink }: { title: string; aside?: ReactNode; children: ReactNode; link: string; onLink: () => void }) {
+function MarketCard({
+  title,
+  aside,
+  children,
+  link,
+  onLink,
+}: {
+  title: string;
+  aside?: ReactNode;
+  children: ReactNode;
+  link: string;
+  onLink: () => void;
+}) {
   return (
     <section className="flex flex-col rounded-2xl border border-line bg-raised p-5">
       <header className="flex items-center justify-between gap-3">

@@ -73,7 +73,10 @@ function readStation(row: Record<string, unknown>): Station {
 }
 
 export function readCrafting(data: Record<string, unknown>): Crafting {
-  return { byProfit: rowsOf(data.byProfit).map(readStation), byProfitPerHour: rowsOf(data.byProfitPerHour).map(readStation) };
+  return {
+    byProfit: rowsOf(data.byProfit).map(readStation),
+    byProfitPerHour: rowsOf(data.byProfitPerHour).map(readStation),
+  };
 }
 
 export const weeklyFair = createCardLoader(

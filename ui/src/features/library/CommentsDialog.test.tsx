@@ -20,10 +20,22 @@ const site: SiteCall = async (method, path, body) => {
 };
 
 const comment = (id: number, userId: string, extra: Record<string, unknown> = {}) => ({
-  id, user_id: userId, userNickname: `n${id}`, created_at: '2026-01-01T00:00:00Z', status: 'active', content: `c${id}`, parentId: null, replies: [], replyCount: 0, ...extra,
+  id,
+  user_id: userId,
+  userNickname: `n${id}`,
+  created_at: '2026-01-01T00:00:00Z',
+  status: 'active',
+  content: `c${id}`,
+  parentId: null,
+  replies: [],
+  replyCount: 0,
+  ...extra,
 });
 const replies = [2, 3, 4].map((id) => comment(id, 'other', { parentId: 1 }));
-const firstPage = { success: true, data: { list: [comment(1, 'other', { replies, replyCount: 5 }), comment(9, 'me')], totalCount: 2 } };
+const firstPage = {
+  success: true,
+  data: { list: [comment(1, 'other', { replies, replyCount: 5 }), comment(9, 'me')], totalCount: 2 },
+};
 
 let root: Root;
 let host: HTMLElement;
@@ -35,14 +47,32 @@ beforeEach(() => {
   calls.length = 0;
   counts.length = 0;
   host = document.body.appendChild(document.createElement('div'));
-  const store = createStore<AccountState>({ status: 'signedIn', user: { nickname: 'Me', ssid: 'me' }, fallbackUrl: null });
+  const store = createStore<AccountState>({
+    status: 'signedIn',
+    user: { nickname: 'Me', ssid: 'me' },
+    fallbackUrl: null,
+  });
   root = createRoot(host);
   const song = { songId: 's1', commentCount: 2 } as Song;
-  reply = (_method, path) => (path.includes('parentId') ? { success: true, data: { list: [...replies, comment(5, 'x', { parentId: 1 }), comment(6, 'x', { parentId: 1 })], totalCount: 5 } } : firstPage);
+  reply = (_method, path) =>
+    path.includes('parentId')
+      ? {
+          success: true,
+          data: {
+            list: [...replies, comment(5, 'x', { parentId: 1 }), comment(6, 'x', { parentId: 1 })],
+            totalCount: 5,
+          },
+        }
+      : firstPage;
   return act(async () =>
     root.render(
       <AccountProvider account={{ store } as unknown as Account}>
-        <CommentsDialog site={site} song={song} onClose={() => undefined} onCommentCount={(delta) => counts.push(delta)} />
+        <CommentsDialog
+          site={site}
+          song={song}
+          onClose={() => undefined}
+          onCommentCount={(delta) => counts.push(delta)}
+        />
       </AccountProvider>,
     ),
   );
@@ -53,8 +83,10 @@ afterEach(() => {
   host.remove();
 });
 
-const button = (text: string) => [...host.querySelectorAll('button')].find((entry) => entry.textContent?.trim() === text || entry.title === text)!;
-const shownIds = () => [...host.querySelectorAll('[data-comment-id]')].map((entry) => entry.getAttribute('data-comment-id'));
+const button = (text: string) =>
+  [...host.querySelectorAll('button')].find((entry) => entry.textContent?.trim() === text || entry.title === text)!;
+const shownIds = () =>
+  [...host.querySelectorAll('[data-comment-id]')].map((entry) => entry.getAttribute('data-comment-id'));
 
 describe('the comments dialog', () => {
   it('offers all replies when more exist than shown, and files a reply to a reply under its parent', async () => {
@@ -73,7 +105,14 @@ describe('the comments dialog', () => {
     });
     reply = () => ({ success: true, data: comment(7, 'me', { parentId: 1, content: 'hi', replyToNickname: 'n3' }) });
     await act(async () => button('发送').click());
-    expect(calls.at(-1)!.body).toEqual({ songId: 's1', content: 'hi', parentId: '1', replyToCommentId: '3', replyToUserId: 'other', replyToNickname: 'n3' });
+    expect(calls.at(-1)!.body).toEqual({
+      songId: 's1',
+      content: 'hi',
+      parentId: '1',
+      replyToCommentId: '3',
+      replyToUserId: 'other',
+      replyToNickname: 'n3',
+    });
     expect(shownIds()).toEqual(['1', '2', '3', '4', '5', '6', '7', '9']);
     expect(counts).toEqual([]);
   });
@@ -82,7 +121,8 @@ describe('the comments dialog', () => {
     expect(host.querySelectorAll('button[title="删除评论"]')).toHaveLength(1);
     act(() => button('删除评论').click());
     expect(host.textContent).toContain('删除此评论将同时删除其下所有回复，此操作无法撤销。');
-    reply = (method) => (method === 'DELETE' ? { success: true } : { success: true, data: { list: [], totalCount: 0 } });
+    reply = (method) =>
+      method === 'DELETE' ? { success: true } : { success: true, data: { list: [], totalCount: 0 } };
     await act(async () => button('确认删除').click());
     expect(calls.map((call) => `${call.method} ${call.path}`).slice(-2)).toEqual([
       'DELETE /api/harmonica/comment/9',
@@ -98,13 +138,26 @@ describe('the comments dialog', () => {
       Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')!.set!.call(area, 'nice');
       area.dispatchEvent(new Event('input', { bubbles: true }));
     });
-    const enter = (ctrlKey: boolean) => act(async () => void area.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', ctrlKey, bubbles: true, cancelable: true })));
+    const enter = (ctrlKey: boolean) =>
+      act(
+        async () =>
+          void area.dispatchEvent(
+            new KeyboardEvent('keydown', { key: 'Enter', ctrlKey, bubbles: true, cancelable: true }),
+          ),
+      );
     await enter(false);
     expect(calls.filter((call) => call.method === 'POST')).toEqual([]);
     reply = () => ({ success: true, data: comment(8, 'me', { content: 'nice' }) });
     await enter(true);
     expect(calls.filter((call) => call.method === 'POST').map((call) => call.body)).toEqual([
-      { songId: 's1', content: 'nice', parentId: null, replyToCommentId: null, replyToUserId: null, replyToNickname: null },
+      {
+        songId: 's1',
+        content: 'nice',
+        parentId: null,
+        replyToCommentId: null,
+        replyToUserId: null,
+        replyToNickname: null,
+      },
     ]);
     expect(shownIds()[0]).toBe('8');
   });

@@ -11,7 +11,16 @@ import { siteCall, type SiteCall } from '../../site/site';
 import { useAccount } from '../../account/AccountContext';
 import { notify } from '../../lib/notices';
 import { Initial } from './AuthorBadge';
-import { CommentFailure, deleteComment, fetchComments, MAX_COMMENT_CHARS, COMMENT_PAGE_SIZE, sendComment, withComment, type Comment } from './comments';
+import {
+  CommentFailure,
+  deleteComment,
+  fetchComments,
+  MAX_COMMENT_CHARS,
+  COMMENT_PAGE_SIZE,
+  sendComment,
+  withComment,
+  type Comment,
+} from './comments';
 import { formatAge } from './format';
 import type { Song } from '../../core/song';
 
@@ -49,7 +58,12 @@ function CommentLine({ comment, ownId, onReply, onDelete }: CommentLineProps) {
             </button>
           )}
           {!reviewing && ownId !== '' && comment.userId === ownId && (
-            <button type="button" title="删除评论" onClick={() => onDelete(comment)} className="text-faint hover:text-danger">
+            <button
+              type="button"
+              title="删除评论"
+              onClick={() => onDelete(comment)}
+              className="text-faint hover:text-danger"
+            >
               <Trash2 size={13} aria-hidden />
             </button>
           )}
@@ -59,7 +73,17 @@ function CommentLine({ comment, ownId, onReply, onDelete }: CommentLineProps) {
   );
 }
 
-function DeleteConfirm({ site, comment, onCancel, onDone }: { site: SiteCall; comment: Comment; onCancel: () => void; onDone: () => void }) {
+function DeleteConfirm({
+  site,
+  comment,
+  onCancel,
+  onDone,
+}: {
+  site: SiteCall;
+  comment: Comment;
+  onCancel: () => void;
+  onDone: () => void;
+}) {
   const [deleting, setDeleting] = useState(false);
   const confirm = async () => {
     if (deleting) return;
@@ -75,7 +99,9 @@ function DeleteConfirm({ site, comment, onCancel, onDone }: { site: SiteCall; co
   return (
     <Modal open title="确认删除评论" onClose={() => !deleting && onCancel()}>
       <p className="mt-2 text-sm text-muted">
-        {comment.parentId === null ? '删除此评论将同时删除其下所有回复，此操作无法撤销。' : '删除此回复将同时删除因此回复产生的后续回复，此操作无法撤销。'}
+        {comment.parentId === null
+          ? '删除此评论将同时删除其下所有回复，此操作无法撤销。'
+          : '删除此回复将同时删除因此回复产生的后续回复，此操作无法撤销。'}
       </p>
       <div className="mt-5 flex justify-end gap-2">
         <Button onClick={onCancel} disabled={deleting}>
@@ -121,7 +147,11 @@ export function CommentsDialog({ song, onClose, onCommentCount, site = siteCall 
       try {
         const answer = await fetchComments(site, song.songId, page);
         if (round !== loadRound.current) return;
-        setList((current) => (page === 1 ? answer.list : [...current, ...answer.list.filter((comment) => !current.some((shown) => shown.id === comment.id))]));
+        setList((current) =>
+          page === 1
+            ? answer.list
+            : [...current, ...answer.list.filter((comment) => !current.some((shown) => shown.id === comment.id))],
+        );
         setTotal(answer.total);
         setPages(page);
       } catch (reason) {
@@ -158,7 +188,9 @@ export function CommentsDialog({ song, onClose, onCommentCount, site = siteCall 
         onCommentCount(1);
       } else {
         const parentId = comment.parentId;
-        setExpanded((current) => (current[parentId] ? { ...current, [parentId]: [...current[parentId], comment] } : current));
+        setExpanded((current) =>
+          current[parentId] ? { ...current, [parentId]: [...current[parentId], comment] } : current,
+        );
       }
       setDraft('');
       setTarget(null);
@@ -177,17 +209,26 @@ export function CommentsDialog({ song, onClose, onCommentCount, site = siteCall 
   };
 
   const morePages = pages < Math.ceil(total / COMMENT_PAGE_SIZE);
-  const line = (comment: Comment) => <CommentLine key={comment.id} comment={comment} ownId={ownId} onReply={setTarget} onDelete={setDeleting} />;
+  const line = (comment: Comment) => (
+    <CommentLine key={comment.id} comment={comment} ownId={ownId} onReply={setTarget} onDelete={setDeleting} />
+  );
 
   return (
     <Modal open title={total > 0 ? `评论 (${total})` : '评论'} onClose={onClose} width="w-[34rem]" closeOnBackdrop>
-      <button type="button" title="关闭" onClick={onClose} className="absolute top-4 right-4 grid size-8 place-items-center rounded-lg text-muted hover:bg-sunken hover:text-ink">
+      <button
+        type="button"
+        title="关闭"
+        onClick={onClose}
+        className="absolute top-4 right-4 grid size-8 place-items-center rounded-lg text-muted hover:bg-sunken hover:text-ink"
+      >
         <X size={16} aria-hidden />
       </button>
       <div className="mt-3 max-h-[50vh] min-h-32 overflow-y-auto pr-1">
         {loading && list.length === 0 && <p className="py-8 text-center text-sm text-muted">加载评论...</p>}
         {!loading && error && list.length === 0 && <p className="py-8 text-center text-sm text-danger">{error}</p>}
-        {!loading && !error && list.length === 0 && <p className="py-8 text-center text-sm text-muted">暂无评论，来发表第一条吧</p>}
+        {!loading && !error && list.length === 0 && (
+          <p className="py-8 text-center text-sm text-muted">暂无评论，来发表第一条吧</p>
+        )}
         {list.map((comment) => {
           const replies = expanded[comment.id] ?? comment.replies;
           return (
@@ -195,7 +236,11 @@ export function CommentsDialog({ song, onClose, onCommentCount, site = siteCall 
               {line(comment)}
               {replies.length > 0 && <div className="ml-9 border-l border-line pl-3">{replies.map(line)}</div>}
               {comment.replyCount > replies.length && (
-                <button type="button" onClick={() => void expand(comment)} className="mb-2 ml-9 text-xs text-accent hover:underline">
+                <button
+                  type="button"
+                  onClick={() => void expand(comment)}
+                  className="mb-2 ml-9 text-xs text-accent hover:underline"
+                >
                   {`展开全部 ${comment.replyCount} 条回复`}
                 </button>
               )}
@@ -204,7 +249,12 @@ export function CommentsDialog({ song, onClose, onCommentCount, site = siteCall 
         })}
         {list.length > 0 && error && <p className="py-2 text-center text-sm text-danger">{error}</p>}
         {list.length > 0 && morePages && (
-          <button type="button" disabled={loading} onClick={() => void load(pages + 1)} className="flex w-full items-center justify-center gap-1.5 py-3 text-sm text-muted hover:text-ink">
+          <button
+            type="button"
+            disabled={loading}
+            onClick={() => void load(pages + 1)}
+            className="flex w-full items-center justify-center gap-1.5 py-3 text-sm text-muted hover:text-ink"
+          >
             {loading && <LoaderCircle size={14} className="animate-spin" aria-hidden />}
             {loading ? '加载中…' : '加载更多评论'}
           </button>
@@ -214,7 +264,12 @@ export function CommentsDialog({ song, onClose, onCommentCount, site = siteCall 
         {target && (
           <div className="mb-2 flex items-center gap-2 text-xs text-muted">
             <span className="truncate">{`回复 ${target.userNickname}`}</span>
-            <button type="button" title="取消回复" onClick={() => setTarget(null)} className="text-faint hover:text-ink">
+            <button
+              type="button"
+              title="取消回复"
+              onClick={() => setTarget(null)}
+              className="text-faint hover:text-ink"
+            >
               <X size={12} aria-hidden />
             </button>
           </div>
@@ -244,7 +299,14 @@ export function CommentsDialog({ song, onClose, onCommentCount, site = siteCall 
           </Button>
         </div>
       </div>
-      {deleting && <DeleteConfirm site={site} comment={deleting} onCancel={() => setDeleting(null)} onDone={() => afterDelete(deleting)} />}
+      {deleting && (
+        <DeleteConfirm
+          site={site}
+          comment={deleting}
+          onCancel={() => setDeleting(null)}
+          onDone={() => afterDelete(deleting)}
+        />
+      )}
     </Modal>
   );
 }

@@ -10,7 +10,7 @@ function hashOf(text: string): number {
 /** The placeholder's colours: three radial gradients with hues from the song id. */
 export function placeholderBackground(songId: string): string {
   const hash = hashOf(songId);
-  const hue = (shift: number) => ((hash >>> shift) % 360 + 360) % 360;
+  const hue = (shift: number) => (((hash >>> shift) % 360) + 360) % 360;
   return [
     `radial-gradient(circle at 20% 25%, hsl(${hue(0)} 75% 62%) 0, transparent 60%)`,
     `radial-gradient(circle at 80% 30%, hsl(${hue(9)} 70% 55%) 0, transparent 55%)`,

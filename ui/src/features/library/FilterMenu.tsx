@@ -67,7 +67,12 @@ function toggled(list: readonly Difficulty[], value: Difficulty): Difficulty[] {
 }
 
 /** "全部": the sort (one) and the difficulties (any). */
-export function SortAndDifficultyMenu({ sort, difficulties, onSort, onDifficulties }: {
+export function SortAndDifficultyMenu({
+  sort,
+  difficulties,
+  onSort,
+  onDifficulties,
+}: {
   sort: SortOrder | null;
   difficulties: readonly Difficulty[];
   onSort: (sort: SortOrder) => void;
@@ -83,7 +88,12 @@ export function SortAndDifficultyMenu({ sort, difficulties, onSort, onDifficulti
       </Section>
       <Section title="难度 · 可多选">
         {DIFFICULTIES.map((entry) => (
-          <Choice key={entry.value} on={difficulties.includes(entry.value)} label={entry.label} onClick={() => onDifficulties(toggled(difficulties, entry.value))} />
+          <Choice
+            key={entry.value}
+            on={difficulties.includes(entry.value)}
+            label={entry.label}
+            onClick={() => onDifficulties(toggled(difficulties, entry.value))}
+          />
         ))}
       </Section>
     </MenuButton>
@@ -91,14 +101,29 @@ export function SortAndDifficultyMenu({ sort, difficulties, onSort, onDifficulti
 }
 
 /** "我的收藏": the difficulties, with "清除筛选" once any is chosen. */
-export function DifficultyMenu({ difficulties, onDifficulties }: { difficulties: readonly Difficulty[]; onDifficulties: (difficulties: Difficulty[]) => void }) {
+export function DifficultyMenu({
+  difficulties,
+  onDifficulties,
+}: {
+  difficulties: readonly Difficulty[];
+  onDifficulties: (difficulties: Difficulty[]) => void;
+}) {
   return (
     <MenuButton label="难度">
       {DIFFICULTIES.map((entry) => (
-        <Choice key={entry.value} on={difficulties.includes(entry.value)} label={entry.label} onClick={() => onDifficulties(toggled(difficulties, entry.value))} />
+        <Choice
+          key={entry.value}
+          on={difficulties.includes(entry.value)}
+          label={entry.label}
+          onClick={() => onDifficulties(toggled(difficulties, entry.value))}
+        />
       ))}
       {difficulties.length > 0 && (
-        <button type="button" onClick={() => onDifficulties([])} className="mt-1 flex h-8 w-full items-center rounded-md border-t border-line px-2.5 text-left text-sm text-muted hover:bg-sunken">
+        <button
+          type="button"
+          onClick={() => onDifficulties([])}
+          className="mt-1 flex h-8 w-full items-center rounded-md border-t border-line px-2.5 text-left text-sm text-muted hover:bg-sunken"
+        >
           清除筛选
         </button>
       )}

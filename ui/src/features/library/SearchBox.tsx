@@ -6,12 +6,22 @@ import { applyQuery, MAX_QUERY_CHARS } from './songList';
 
 /** The search box: the text applies on Enter, on "搜索" and when cleared. `hidden` keeps its
  * text (which stays applied) while a view has nothing to search. */
-export function SearchBox({ placeholder, onApply, hidden = false }: { placeholder: string; onApply: (query: string) => void; hidden?: boolean }) {
+export function SearchBox({
+  placeholder,
+  onApply,
+  hidden = false,
+}: {
+  placeholder: string;
+  onApply: (query: string) => void;
+  hidden?: boolean;
+}) {
   const [text, setText] = useState('');
   const [focused, setFocused] = useState(false);
   const apply = (value: string) => onApply(applyQuery(value));
   return (
-    <div className={`${hidden ? 'hidden' : 'flex'} h-9 min-w-36 flex-1 items-center gap-1.5 rounded-lg border border-line bg-raised px-2.5 focus-within:border-accent`}>
+    <div
+      className={`${hidden ? 'hidden' : 'flex'} h-9 min-w-36 flex-1 items-center gap-1.5 rounded-lg border border-line bg-raised px-2.5 focus-within:border-accent`}
+    >
       <Search size={15} className="shrink-0 text-faint" aria-hidden />
       <input
         type="search"

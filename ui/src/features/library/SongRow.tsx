@@ -32,9 +32,15 @@ export function SongRow({ song, rowNumber, selected, social, actions }: SongRowP
             {song.title}
           </span>
           {status && (
-            <span className={`shrink-0 rounded px-1.5 py-0.5 text-[11px] ${status.warning ? 'bg-danger/12 text-danger' : 'bg-sunken text-muted'}`}>{status.text}</span>
+            <span
+              className={`shrink-0 rounded px-1.5 py-0.5 text-[11px] ${status.warning ? 'bg-danger/12 text-danger' : 'bg-sunken text-muted'}`}
+            >
+              {status.text}
+            </span>
           )}
-          {difficulty && <span className="shrink-0 rounded bg-accent-soft px-1.5 py-0.5 text-[11px] text-accent">{difficulty}</span>}
+          {difficulty && (
+            <span className="shrink-0 rounded bg-accent-soft px-1.5 py-0.5 text-[11px] text-accent">{difficulty}</span>
+          )}
         </div>
         <div className="mt-1 flex min-w-0 items-center gap-3 text-xs text-muted">
           <span className="flex min-w-[2.5rem] items-center gap-1.5">

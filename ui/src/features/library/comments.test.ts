@@ -3,7 +3,12 @@ import { describe, expect, it } from 'vitest';
 import type { SiteCall, SiteResponse } from '../../site/site';
 import { commentBody, deleteComment, readComment, sendComment, withComment, type Comment } from './comments';
 
-const answer = (status: number, json: unknown): SiteResponse<unknown> => ({ status, ok: status >= 200 && status < 300, json, text: '' });
+const answer = (status: number, json: unknown): SiteResponse<unknown> => ({
+  status,
+  ok: status >= 200 && status < 300,
+  json,
+  text: '',
+});
 const comment = (id: string, parentId: string | null, extra: Partial<Comment> = {}): Comment => ({
   ...readComment({ id, user_id: `u${id}`, userNickname: `n${id}`, content: 'c', parentId, created_at: '' })!,
   ...extra,
@@ -12,7 +17,12 @@ const comment = (id: string, parentId: string | null, extra: Partial<Comment> = 
 describe('comments', () => {
   it('files a reply to a reply under its top-level comment and names the target', () => {
     expect(commentBody('s', 'hi', comment('7', '3'))).toEqual({
-      songId: 's', content: 'hi', parentId: '3', replyToCommentId: '7', replyToUserId: 'u7', replyToNickname: 'n7',
+      songId: 's',
+      content: 'hi',
+      parentId: '3',
+      replyToCommentId: '7',
+      replyToUserId: 'u7',
+      replyToNickname: 'n7',
     });
     expect(commentBody('s', 'hi', comment('3', null)).parentId).toBe('3');
     expect(commentBody('s', 'hi', null)).toMatchObject({ parentId: null, replyToCommentId: null });
@@ -41,7 +51,10 @@ describe('comments', () => {
     const bodies: unknown[] = [];
     const site: SiteCall = async (_method, _path, body) => {
       bodies.push(body);
-      return answer(200, { success: true, data: { id: 12, user_id: 'u', content: 'hi', parentId: null, status: 'pending' } });
+      return answer(200, {
+        success: true,
+        data: { id: 12, user_id: 'u', content: 'hi', parentId: null, status: 'pending' },
+      });
     };
     const sent = await sendComment(site, 's', '  hi  ', null);
     expect(sent).toMatchObject({ id: '12', status: 'pending', replies: [], replyCount: 0 });

@@ -44,7 +44,9 @@ export function readComment(raw: unknown): Comment | null {
   const id = idText(raw.id);
   if (!id) return null;
   const status = raw.status === 'pending' || raw.status === 'manual_review' ? raw.status : 'active';
-  const replies = Array.isArray(raw.replies) ? raw.replies.map(readComment).filter((reply): reply is Comment => reply !== null) : [];
+  const replies = Array.isArray(raw.replies)
+    ? raw.replies.map(readComment).filter((reply): reply is Comment => reply !== null)
+    : [];
   return {
     id,
     userId: idText(raw.user_id),
@@ -70,7 +72,12 @@ async function call(site: SiteCall, method: string, path: string, body?: unknown
 }
 
 /** One page of comments (or of a comment's replies with `parentId`). */
-export async function fetchComments(site: SiteCall, songId: string, page: number, parentId?: string): Promise<{ list: Comment[]; total: number }> {
+export async function fetchComments(
+  site: SiteCall,
+  songId: string,
+  page: number,
+  parentId?: string,
+): Promise<{ list: Comment[]; total: number }> {
   const params = new URLSearchParams({ songId });
   if (parentId !== undefined) params.set('parentId', parentId);
   params.set('page', String(page));
@@ -78,8 +85,11 @@ export async function fetchComments(site: SiteCall, songId: string, page: number
   const fallback = parentId === undefined ? '评论加载失败' : '回复加载失败';
   const answer = await call(site, 'GET', `/api/harmonica/comment?${params}`);
   const data = isObject(answer.json) ? answer.json.data : undefined;
-  if (!isOk(answer.status, answer.json) || !isObject(data)) throw new CommentFailure(commentErrorText(answer.json, fallback));
-  const list = Array.isArray(data.list) ? data.list.map(readComment).filter((comment): comment is Comment => comment !== null) : [];
+  if (!isOk(answer.status, answer.json) || !isObject(data))
+    throw new CommentFailure(commentErrorText(answer.json, fallback));
+  const list = Array.isArray(data.list)
+    ? data.list.map(readComment).filter((comment): comment is Comment => comment !== null)
+    : [];
   return { list, total: typeof data.totalCount === 'number' ? data.totalCount : list.length };
 }
 
@@ -96,7 +106,12 @@ export function commentBody(songId: string, content: string, target: Comment | n
 }
 
 /** Sends a comment; the text is trimmed and the caller skips empty ones. */
-export async function sendComment(site: SiteCall, songId: string, content: string, target: Comment | null): Promise<Comment> {
+export async function sendComment(
+  site: SiteCall,
+  songId: string,
+  content: string,
+  target: Comment | null,
+): Promise<Comment> {
   const answer = await call(site, 'POST', '/api/harmonica/comment', commentBody(songId, content.trim(), target));
   if (answer.status === 401) throw new CommentFailure('请先登录后再评论', 'warning');
   if (answer.status === 403) throw new CommentFailure(commentErrorText(answer.json, '评论暂时不可用'), 'warning');
@@ -116,6 +131,8 @@ export async function deleteComment(site: SiteCall, commentId: string): Promise<
 export function withComment(list: readonly Comment[], comment: Comment): Comment[] {
   if (comment.parentId === null) return [comment, ...list];
   return list.map((entry) =>
-    entry.id === comment.parentId ? { ...entry, replies: [...entry.replies, comment], replyCount: entry.replyCount + 1 } : entry,
+    entry.id === comment.parentId
+      ? { ...entry, replies: [...entry.replies, comment], replyCount: entry.replyCount + 1 }
+      : entry,
   );
 }

@@ -39,6 +39,8 @@ describe('counters, lengths and ages', () => {
   });
 
   it('shows the date once 30 days have passed', () => {
-    expect(formatAge('2026-02-01T12:00:00Z', now)).toBe(new Intl.DateTimeFormat('zh-CN').format(new Date('2026-02-01T12:00:00Z')));
+    expect(formatAge('2026-02-01T12:00:00Z', now)).toBe(
+      new Intl.DateTimeFormat('zh-CN').format(new Date('2026-02-01T12:00:00Z')),
+    );
   });
 });

@@ -3,7 +3,12 @@ import { describe, expect, it } from 'vitest';
 import type { SiteResponse } from '../../site/site';
 import { createSocialToggle, FAVORITE, LIKE, type Toggled } from './social';
 
-const answer = (status: number, json: unknown): SiteResponse<unknown> => ({ status, ok: status >= 200 && status < 300, json, text: '' });
+const answer = (status: number, json: unknown): SiteResponse<unknown> => ({
+  status,
+  ok: status >= 200 && status < 300,
+  json,
+  text: '',
+});
 
 function harness(reply: () => Promise<SiteResponse<unknown>>, signedIn = true) {
   const shown: Toggled[] = [];
@@ -24,9 +29,19 @@ const before = { on: false, count: 7 };
 
 describe('like and favourite', () => {
   it.each<[string, () => Promise<SiteResponse<unknown>>, Toggled, string[]]>([
-    ['takes the site state', async () => answer(200, { success: true, liked: true, likeCount: 10 }), { on: true, count: 10 }, []],
+    [
+      'takes the site state',
+      async () => answer(200, { success: true, liked: true, likeCount: 10 }),
+      { on: true, count: 10 },
+      [],
+    ],
     ['keeps the shown count when none came', async () => answer(200, { liked: true }), { on: true, count: 8 }, []],
-    ['undoes on 401 with the login warning', async () => answer(401, { error: 'invalid_token' }), before, ['请先登录后再点赞']],
+    [
+      'undoes on 401 with the login warning',
+      async () => answer(401, { error: 'invalid_token' }),
+      before,
+      ['请先登录后再点赞'],
+    ],
     ['undoes on 403 as restricted', async () => answer(403, { message: 'no' }), before, ['你的社交功能已被限制']],
     ['undoes silently on another failure', async () => answer(500, { liked: true }), before, []],
     ['undoes silently without the state', async () => answer(200, { success: true }), before, []],
@@ -65,6 +80,9 @@ describe('like and favourite', () => {
     release(answer(200, { favorited: false, favoriteCount: 0 }));
     await first;
     expect(posts).toEqual(['/api/harmonica/favorite']);
-    expect(shown).toEqual([{ on: false, count: 0 }, { on: false, count: 0 }]);
+    expect(shown).toEqual([
+      { on: false, count: 0 },
+      { on: false, count: 0 },
+    ]);
   });
 });

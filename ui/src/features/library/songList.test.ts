@@ -5,9 +5,22 @@ import type { SiteResponse } from '../../site/site';
 import type { Song } from '../../core/song';
 import { applyQuery, favoritesAfterPage, fetchSongPage, filterLocal, listPath, type ListFilter } from './songList';
 
-const base: ListFilter = { tab: 'all', localView: 'local', sort: null, difficulties: [], officialOnly: false, query: '' };
-const answer = (status: number, json: unknown): SiteResponse<unknown> => ({ status, ok: status >= 200 && status < 300, json, text: '' });
-const ok = (items: unknown[], page = 1, totalPages = 1) => answer(200, { success: true, data: { items, page, totalPages, limit: 20, total: items.length } });
+const base: ListFilter = {
+  tab: 'all',
+  localView: 'local',
+  sort: null,
+  difficulties: [],
+  officialOnly: false,
+  query: '',
+};
+const answer = (status: number, json: unknown): SiteResponse<unknown> => ({
+  status,
+  ok: status >= 200 && status < 300,
+  json,
+  text: '',
+});
+const ok = (items: unknown[], page = 1, totalPages = 1) =>
+  answer(200, { success: true, data: { items, page, totalPages, limit: 20, total: items.length } });
 
 describe('song list requests', () => {
   it.each<[string, Partial<ListFilter>, number, string]>([
@@ -18,7 +31,12 @@ describe('song list requests', () => {
       2,
       '/api/harmonica/songs/paged?page=2&limit=20&sort=plays&difficulty=easy%2Chard&official=1&q=%E6%99%A8%E6%99%AF',
     ],
-    ['favourites sort by heat and ignore the official toggle', { tab: 'favorites', sort: 'time', officialOnly: true }, 1, '/api/harmonica/songs/paged?page=1&limit=20&sort=hot&favorites=1'],
+    [
+      'favourites sort by heat and ignore the official toggle',
+      { tab: 'favorites', sort: 'time', officialOnly: true },
+      1,
+      '/api/harmonica/songs/paged?page=1&limit=20&sort=hot&favorites=1',
+    ],
     ['my uploads', { tab: 'local', localView: 'online', query: 'x' }, 3, '/api/harmonica/mine?page=3&limit=20'],
   ])('%s', (_name, change, page, path) => {
     expect(listPath({ ...base, ...change }, page)).toBe(path);
@@ -32,9 +50,23 @@ describe('song list requests', () => {
 
   it('normalises my uploads and names the player as their author', async () => {
     const get = async () =>
-      ok([{ songId: '  ' }, { songId: 'a1', title: ' ', reviewStatus: 'weird', songStatus: 'revoked' }, { songId: 'b2', title: 'T', authorName: 'Other', likeCount: 3, liked: true }]);
+      ok([
+        { songId: '  ' },
+        { songId: 'a1', title: ' ', reviewStatus: 'weird', songStatus: 'revoked' },
+        { songId: 'b2', title: 'T', authorName: 'Other', likeCount: 3, liked: true },
+      ]);
     const page = await fetchSongPage(get, { ...base, tab: 'local', localView: 'online' }, 1, 'Me');
-    expect(page.items.map((song) => [song.songId, song.title, song.authorName, song.likeCount, song.liked, song.reviewStatus, song.songStatus])).toEqual([
+    expect(
+      page.items.map((song) => [
+        song.songId,
+        song.title,
+        song.authorName,
+        song.likeCount,
+        song.liked,
+        song.reviewStatus,
+        song.songStatus,
+      ]),
+    ).toEqual([
       ['a1', '未命名曲谱', 'Me', 0, false, undefined, 'revoked'],
       ['b2', 'T', 'Other', 3, true, undefined, undefined],
     ]);
@@ -50,7 +82,8 @@ describe('song list requests', () => {
   });
 
   it('starts the favourite set afresh on page 1 and extends it later', () => {
-    const songs = (...ids: Array<[string, boolean]>) => ids.map(([songId, favorited]) => ({ songId, favorited }) as Song);
+    const songs = (...ids: Array<[string, boolean]>) =>
+      ids.map(([songId, favorited]) => ({ songId, favorited }) as Song);
     const first = favoritesAfterPage(new Set(['stale']), songs(['a', true], ['b', false]), 1);
     expect([...first]).toEqual(['a']);
     expect([...favoritesAfterPage(first, songs(['c', true]), 2)]).toEqual(['a', 'c']);
@@ -59,7 +92,10 @@ describe('song list requests', () => {
   it('drops a page-2 answer once the sort changed', async () => {
     const pending: Array<{ path: string; resolve: (reply: SiteResponse<unknown>) => void }> = [];
     const get = (path: string) => new Promise<SiteResponse<unknown>>((resolve) => pending.push({ path, resolve }));
-    const loader = createPagedLoader<Song>({ fetchPage: () => Promise.reject(new Error('unused')), idOf: (song) => song.songId });
+    const loader = createPagedLoader<Song>({
+      fetchPage: () => Promise.reject(new Error('unused')),
+      idOf: (song) => song.songId,
+    });
     const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
     loader.reset((page) => fetchSongPage(get, base, page, ''));
     pending[0].resolve(ok([{ songId: 'a' }], 1, 3));

@@ -47,7 +47,12 @@ export function listPath(filter: ListFilter, page: number): string {
 export type SiteGet = (path: string) => Promise<SiteResponse<unknown>>;
 
 /** Fetches one page; rejects with the text the list shows. My uploads name the player as author. */
-export async function fetchSongPage(get: SiteGet, filter: ListFilter, page: number, nickname: string): Promise<Page<Song>> {
+export async function fetchSongPage(
+  get: SiteGet,
+  filter: ListFilter,
+  page: number,
+  nickname: string,
+): Promise<Page<Song>> {
   const mine = showsMyUploads(filter);
   const fallback = mine ? '我的曲谱加载失败' : '曲谱列表加载失败';
   const answer = await get(listPath(filter, page));
@@ -60,7 +65,11 @@ export async function fetchSongPage(get: SiteGet, filter: ListFilter, page: numb
 }
 
 /** The favourite set after a page: page 1 starts it afresh, later pages add to it. */
-export function favoritesAfterPage(current: ReadonlySet<string>, items: readonly Song[], pageNumber: number): Set<string> {
+export function favoritesAfterPage(
+  current: ReadonlySet<string>,
+  items: readonly Song[],
+  pageNumber: number,
+): Set<string> {
   const next = pageNumber === 1 ? new Set<string>() : new Set(current);
   for (const song of items) if (song.favorited) next.add(song.songId);
   return next;

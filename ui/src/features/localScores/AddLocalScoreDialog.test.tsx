@@ -6,7 +6,6 @@ import { allowModalDialogs, mountForTest } from '../../lib/mount.test-support';
 import { AddLocalScoreButton } from './AddLocalScoreDialog';
 import { fakeLocalScores } from './fakeLocalScores.test-support';
 
-
 let view: ReturnType<typeof mountForTest>;
 
 beforeEach(async () => {
@@ -26,7 +25,9 @@ describe('adding a local score', () => {
     // Choosing a file takes the focus away, as a press on "选择文件" does.
     name.blur();
     const chooser = view.container.querySelector<HTMLInputElement>('dialog input[type=file]')!;
-    Object.defineProperty(chooser, 'files', { value: [new File([new Uint8Array([0x4d, 0x54, 0x68, 0x64])], 'Moon River.mid')] });
+    Object.defineProperty(chooser, 'files', {
+      value: [new File([new Uint8Array([0x4d, 0x54, 0x68, 0x64])], 'Moon River.mid')],
+    });
     await act(async () => void chooser.dispatchEvent(new Event('change', { bubbles: true })));
 
     expect(view.container.textContent).toContain('BPM 96');

@@ -24,7 +24,12 @@ interface AddLocalScoreProps {
   port?: LocalScoresPort;
 }
 
-function AddLocalScoreDialog({ authorName, onClose, onAdded, port }: Required<AddLocalScoreProps> & { onClose: () => void }) {
+function AddLocalScoreDialog({
+  authorName,
+  onClose,
+  onAdded,
+  port,
+}: Required<AddLocalScoreProps> & { onClose: () => void }) {
   const [chosen, setChosen] = useState<Chosen | null>(null);
   const [title, setTitle] = useState('');
   const [error, setError] = useState('');
@@ -51,7 +56,8 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded, port }: Required<Ad
       setChosen({ phase: 'ready', fileName: file.name, bytes, analysis });
       setTitle(titleFromFileName(file.name));
     } catch (reason) {
-      if (mine === choice.current) setChosen({ phase: 'failed', fileName: file.name, error: errorText(reason, 'MIDI 解析失败') });
+      if (mine === choice.current)
+        setChosen({ phase: 'failed', fileName: file.name, error: errorText(reason, 'MIDI 解析失败') });
     }
   };
 
@@ -73,7 +79,12 @@ function AddLocalScoreDialog({ authorName, onClose, onAdded, port }: Required<Ad
     setSaving(true);
     setError('');
     try {
-      await addLocalScore(port, { bytes: chosen.bytes, fileName: chosen.fileName, title, authorName: authorName ?? '' });
+      await addLocalScore(port, {
+        bytes: chosen.bytes,
+        fileName: chosen.fileName,
+        title,
+        authorName: authorName ?? '',
+      });
       onAdded();
       onClose();
     } catch (reason) {
@@ -158,7 +169,9 @@ export function AddLocalScoreButton({ authorName, onAdded, port = programLocalSc
         <Plus size={15} aria-hidden />
         添加
       </Button>
-      {open && <AddLocalScoreDialog authorName={authorName} onClose={() => setOpen(false)} onAdded={onAdded} port={port} />}
+      {open && (
+        <AddLocalScoreDialog authorName={authorName} onClose={() => setOpen(false)} onAdded={onAdded} port={port} />
+      )}
     </>
   );
 }

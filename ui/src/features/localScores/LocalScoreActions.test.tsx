@@ -19,14 +19,25 @@ async function mount(breaks: { removeFails?: boolean; indexWrites?: boolean } = 
   noticeStore.set([]);
   const fake = fakeLocalScores({ index, ...breaks });
   view = mountForTest();
-  await view.render(<LocalScoreActions song={song} port={fake.port} onDeleting={() => fake.calls.push('deleting')} onDeleted={() => fake.calls.push('deleted')} />);
+  await view.render(
+    <LocalScoreActions
+      song={song}
+      port={fake.port}
+      onDeleting={() => fake.calls.push('deleting')}
+      onDeleted={() => fake.calls.push('deleted')}
+    />,
+  );
   return fake;
 }
 
 afterEach(() => view.unmount());
 
 const press = (text: string, within = 'body') =>
-  act(async () => [...document.querySelectorAll<HTMLButtonElement>(`${within} button`)].find((button) => button.textContent?.trim() === text || button.title === text)!.click());
+  act(async () =>
+    [...document.querySelectorAll<HTMLButtonElement>(`${within} button`)]
+      .find((button) => button.textContent?.trim() === text || button.title === text)!
+      .click(),
+  );
 
 describe('the local score actions', () => {
   it('open the editor for the score', async () => {

@@ -33,7 +33,8 @@ export function LocalScoreActions({
     try {
       const localId = localIdOf(song.songId);
       await port.remove(localId);
-      if (!port.updateIndex((records) => records.filter((record) => record.localId !== localId))) throw new Error('删除失败');
+      if (!port.updateIndex((records) => records.filter((record) => record.localId !== localId)))
+        throw new Error('删除失败');
       setConfirming(false);
       onDeleted();
     } catch (error) {
@@ -64,7 +65,12 @@ export function LocalScoreActions({
             <Button onClick={() => setConfirming(false)} disabled={deleting}>
               取消
             </Button>
-            <Button tone="primary" className="bg-danger text-danger-ink" disabled={deleting} onClick={() => void remove()}>
+            <Button
+              tone="primary"
+              className="bg-danger text-danger-ink"
+              disabled={deleting}
+              onClick={() => void remove()}
+            >
               {deleting ? '删除中…' : '删除'}
             </Button>
           </div>

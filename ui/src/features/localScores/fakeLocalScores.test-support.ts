@@ -5,7 +5,12 @@ import type { LocalScoresPort } from './programPort';
 
 const ANALYSIS = { duration_ms: 61_000, bpm: 96 };
 
-export function fakeLocalScores({ index = [] as LocalScoreRecord[], saveFails = false, removeFails = false, indexWrites = true } = {}) {
+export function fakeLocalScores({
+  index = [] as LocalScoreRecord[],
+  saveFails = false,
+  removeFails = false,
+  indexWrites = true,
+} = {}) {
   let records = index;
   const calls: string[] = [];
   const port: LocalScoresPort = {

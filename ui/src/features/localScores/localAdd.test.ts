@@ -27,8 +27,14 @@ describe('adding a local score', () => {
     const run = harness();
     await addLocalScore(run.port, score);
     expect(run.index()[0]).toEqual({
-      localId: 'new-id', title: 'Song', authorName: 'Me', durationMs: 61_000, bpm: 96, fileName: 'Song.MIDI',
-      createdAt: '2026-03-31T12:00:00.000Z', updatedAt: '2026-03-31T12:00:00.000Z',
+      localId: 'new-id',
+      title: 'Song',
+      authorName: 'Me',
+      durationMs: 61_000,
+      bpm: 96,
+      fileName: 'Song.MIDI',
+      createdAt: '2026-03-31T12:00:00.000Z',
+      updatedAt: '2026-03-31T12:00:00.000Z',
     });
     expect(run.index()).toHaveLength(2);
   });

@@ -15,4 +15,3 @@ export async function openScoreEditor(songId?: string): Promise<void> {
     throw new Error(errorText(error, OPEN_FAILED));
   }
 }
-

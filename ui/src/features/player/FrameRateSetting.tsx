@@ -44,7 +44,9 @@ export function FrameRateSetting() {
       <p className="mt-1 min-h-4 text-xs text-danger" role="status">
         {error}
       </p>
-      <p className="text-xs text-faint">演奏按游戏的帧排布：和弦分帧按下、换区提前一帧、同键连按留出松开的一帧。留空按游戏的默认帧率，填 0 不按帧排布。</p>
+      <p className="text-xs text-faint">
+        演奏按游戏的帧排布：和弦分帧按下、换区提前一帧、同键连按留出松开的一帧。留空按游戏的默认帧率，填 0 不按帧排布。
+      </p>
     </section>
   );
 }

@@ -28,7 +28,9 @@ export function KeyGuideButton() {
         <ul className="mt-4 flex flex-col gap-2">
           {HOTKEY_IDS.map((id) => (
             <li key={id} className="flex items-start gap-3 text-sm">
-              <kbd className="min-w-12 rounded-md border border-line bg-sunken px-2 py-0.5 text-center font-mono">{set[id].label}</kbd>
+              <kbd className="min-w-12 rounded-md border border-line bg-sunken px-2 py-0.5 text-center font-mono">
+                {set[id].label}
+              </kbd>
               <span>{DUTIES[id]}</span>
             </li>
           ))}

@@ -11,7 +11,15 @@ import { BassSpin } from './performance/BassSpin';
 import { performanceStore, togglePerformance, type PerformanceUi } from './performance/performance';
 import { PointerSlider } from './performance/PointerSlider';
 import type { Arrangement, PerformancePrediction } from '../../bridge';
-import { effectiveSpeed, scoreChoice, SPEED_MIN, SPEED_STEP, speedCeiling, TRANSPOSE_LIMIT, type SongPrefs } from '../../lib/songPrefs';
+import {
+  effectiveSpeed,
+  scoreChoice,
+  SPEED_MIN,
+  SPEED_STEP,
+  speedCeiling,
+  TRANSPOSE_LIMIT,
+  type SongPrefs,
+} from '../../lib/songPrefs';
 import { isPlayable } from '../../core/pitch';
 import { scoreNotes } from '../../lib/notesCache';
 import { stopPreview } from './previewController';
@@ -22,10 +30,28 @@ import { changeSetting } from './changeSetting';
 import type { Answer } from './scoreAnswers';
 
 export function performanceUi(onUseCount: (songId: string, useCount: number) => void): PerformanceUi {
-  return { toast: (text) => notify('error', text), confirm: askConfirm, acceptNotice: askNotice, stopPreview, useCount: onUseCount };
+  return {
+    toast: (text) => notify('error', text),
+    confirm: askConfirm,
+    acceptNotice: askNotice,
+    stopPreview,
+    useCount: onUseCount,
+  };
 }
 
-function SwitchRow({ label, tip, on, disabled, onChange }: { label: string; tip: string; on: boolean; disabled?: boolean; onChange: (on: boolean) => void }) {
+function SwitchRow({
+  label,
+  tip,
+  on,
+  disabled,
+  onChange,
+}: {
+  label: string;
+  tip: string;
+  on: boolean;
+  disabled?: boolean;
+  onChange: (on: boolean) => void;
+}) {
   return (
     <div className={`flex items-center justify-between gap-3 ${disabled ? 'opacity-50' : ''}`}>
       <span className="flex items-center gap-1 text-sm">
@@ -52,7 +78,14 @@ function LossForecast({ answer }: { answer: Answer<PerformancePrediction> }) {
   );
 }
 
-export function PerformanceControls({ song, prefs, suggestions, prediction, onPickBass, onUseCount }: {
+export function PerformanceControls({
+  song,
+  prefs,
+  suggestions,
+  prediction,
+  onPickBass,
+  onUseCount,
+}: {
   song: Song;
   prefs: SongPrefs;
   suggestions: Answer<Arrangement[]>;
@@ -109,23 +142,47 @@ export function PerformanceControls({ song, prefs, suggestions, prediction, onPi
         answer={suggestions}
         transpose={prefs.transpose}
         octaveFold={prefs.octaveFold}
-        onApply={(arrangement) => changeSetting(song, { transpose: arrangement.transpose, octaveFold: arrangement.octaveFold })}
+        onApply={(arrangement) =>
+          changeSetting(song, { transpose: arrangement.transpose, octaveFold: arrangement.octaveFold })
+        }
       />
-      <button type="button" className="flex items-center gap-1 self-start text-sm text-muted hover:text-ink" aria-expanded={advanced} onClick={() => setAdvanced(!advanced)}>
+      <button
+        type="button"
+        className="flex items-center gap-1 self-start text-sm text-muted hover:text-ink"
+        aria-expanded={advanced}
+        onClick={() => setAdvanced(!advanced)}
+      >
         高级功能
         <ChevronDown size={14} className={advanced ? 'rotate-180' : ''} />
       </button>
       {advanced && (
         <div className="flex flex-col gap-3 rounded-xl bg-sunken p-3">
-          <SwitchRow label="等价八度" tip="超音域时改用同名可吹八度" on={prefs.octaveFold} onChange={(on) => void switchFold(on)} />
-          <SwitchRow label="旋律抽取" tip="抽取主旋律音符，可能不适配所有曲谱" on={prefs.melodyExtract} onChange={(on) => changeSetting(song, { melodyExtract: on })} />
+          <SwitchRow
+            label="等价八度"
+            tip="超音域时改用同名可吹八度"
+            on={prefs.octaveFold}
+            onChange={(on) => void switchFold(on)}
+          />
+          <SwitchRow
+            label="旋律抽取"
+            tip="抽取主旋律音符，可能不适配所有曲谱"
+            on={prefs.melodyExtract}
+            onChange={(on) => changeSetting(song, { melodyExtract: on })}
+          />
           <div className={prefs.melodyExtract ? '' : 'opacity-50'}>
             <SwitchRow
               label="低音过滤"
               tip="需先开旋律抽取。按谱面原音去掉该音及更低的音，再抽取。半音只改变对照。关掉开关会保留门槛。选轨点当前听到的音名。上传按原音，不带半音。"
               on={prefs.bassFilterEnabled}
               disabled={!prefs.melodyExtract}
-              onChange={(on) => changeSetting(song, on && prefs.bassFilterBelow <= 0 ? { bassFilterEnabled: true, bassFilterBelow: 60 } : { bassFilterEnabled: on })}
+              onChange={(on) =>
+                changeSetting(
+                  song,
+                  on && prefs.bassFilterBelow <= 0
+                    ? { bassFilterEnabled: true, bassFilterBelow: 60 }
+                    : { bassFilterEnabled: on },
+                )
+              }
             />
             <div className="mt-2 flex items-center gap-2 text-sm">
               <span className="text-muted">过滤</span>
@@ -133,10 +190,21 @@ export function PerformanceControls({ song, prefs, suggestions, prediction, onPi
                 stored={prefs.bassFilterBelow}
                 transpose={prefs.transpose}
                 disabled={!prefs.melodyExtract}
-                onStore={(stored) => changeSetting(song, stored <= 0 ? { bassFilterBelow: 0, bassFilterEnabled: false } : { bassFilterBelow: stored })}
+                onStore={(stored) =>
+                  changeSetting(
+                    song,
+                    stored <= 0 ? { bassFilterBelow: 0, bassFilterEnabled: false } : { bassFilterBelow: stored },
+                  )
+                }
               />
               <span className="text-muted">以下的音</span>
-              <Button tone="plain" className="h-7 px-2" aria-label="在卷帘上选择低音过滤音高" disabled={!prefs.melodyExtract} onClick={onPickBass}>
+              <Button
+                tone="plain"
+                className="h-7 px-2"
+                aria-label="在卷帘上选择低音过滤音高"
+                disabled={!prefs.melodyExtract}
+                onClick={onPickBass}
+              >
                 选轨
               </Button>
             </div>
@@ -152,11 +220,19 @@ export function PerformanceControls({ song, prefs, suggestions, prediction, onPi
           disabled={performance.starting !== null || (performance.performing !== null && !mine)}
           onClick={() => void togglePerformance(song, performanceUi(onUseCount))}
         >
-          {starting ? <Loader2 size={16} className="animate-spin" aria-label="正在启动" /> : mine ? '停止演奏' : '开始演奏'}
+          {starting ? (
+            <Loader2 size={16} className="animate-spin" aria-label="正在启动" />
+          ) : mine ? (
+            '停止演奏'
+          ) : (
+            '开始演奏'
+          )}
         </Button>
       </div>
       <Modal open={foldCheck !== null} title="关闭等价八度？" onClose={() => setFoldCheck(null)}>
-        <p className="mt-3 text-sm">关闭等价八度映射后，这首曲子有 {foldCheck?.count} 个音对应不上游戏内的口琴。试听和演奏时这些音会被跳过。</p>
+        <p className="mt-3 text-sm">
+          关闭等价八度映射后，这首曲子有 {foldCheck?.count} 个音对应不上游戏内的口琴。试听和演奏时这些音会被跳过。
+        </p>
         <div className="mt-5 flex justify-end gap-2">
           <Button onClick={() => setFoldCheck(null)}>取消</Button>
           <Button

@@ -27,7 +27,19 @@ import {
 import { FrameRateSetting } from './FrameRateSetting';
 import { useShortcuts } from './KeyGuide';
 
-function SwitchSection({ title, label, note, on, onChange }: { title: string; label: string; note: string; on: boolean; onChange: (on: boolean) => void }) {
+function SwitchSection({
+  title,
+  label,
+  note,
+  on,
+  onChange,
+}: {
+  title: string;
+  label: string;
+  note: string;
+  on: boolean;
+  onChange: (on: boolean) => void;
+}) {
   return (
     <section className="mt-5">
       <h3 className="text-sm font-semibold">{title}</h3>
@@ -123,7 +135,9 @@ export function PlayerSettingsButton() {
           <p className="mt-2 min-h-5 text-sm text-danger" role="status">
             {message}
           </p>
-          <p className="text-xs text-faint">点按键再按下新的键即可改。口琴那排键（Z–M 和逗号）不能占用。Esc 取消改键。</p>
+          <p className="text-xs text-faint">
+            点按键再按下新的键即可改。口琴那排键（Z–M 和逗号）不能占用。Esc 取消改键。
+          </p>
         </section>
         <SwitchSection
           title="悬浮气泡"

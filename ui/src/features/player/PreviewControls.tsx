@@ -21,7 +21,10 @@ export function PreviewControls({ song, prefs }: { song: Song; prefs: SongPrefs 
   function setPoint(which: 'inPoint' | 'outPoint') {
     const position = (mine ? player.position() : null) ?? 0;
     const point = snapToBeat(position, song.bpm);
-    const error = which === 'inPoint' ? rangeError(point, prefs.outPoint, song.durationMs, song.bpm) : rangeError(prefs.inPoint, point, song.durationMs, song.bpm);
+    const error =
+      which === 'inPoint'
+        ? rangeError(point, prefs.outPoint, song.durationMs, song.bpm)
+        : rangeError(prefs.inPoint, point, song.durationMs, song.bpm);
     if (error) return notify('error', error);
     writePrefs(song.songId, { [which]: point });
     if (mine) seekPreview(point);
@@ -30,12 +33,21 @@ export function PreviewControls({ song, prefs }: { song: Song; prefs: SongPrefs 
   return (
     <div className="flex flex-col gap-2">
       <div className="flex items-center gap-2">
-        <Button tone="primary" aria-label={`${mine ? '停止试听' : '试听'} ${song.title}`} disabled={preview.loading} onClick={() => startPreviewOf(song)}>
+        <Button
+          tone="primary"
+          aria-label={`${mine ? '停止试听' : '试听'} ${song.title}`}
+          disabled={preview.loading}
+          onClick={() => startPreviewOf(song)}
+        >
           {mine ? <Square size={14} /> : <Play size={14} />}
           {mine ? '停止试听' : '试听'}
         </Button>
         {mine && (
-          <Button title={preview.paused ? '继续试听' : '暂停试听'} aria-label={`${preview.paused ? '继续试听' : '暂停试听'} ${song.title}`} onClick={togglePause}>
+          <Button
+            title={preview.paused ? '继续试听' : '暂停试听'}
+            aria-label={`${preview.paused ? '继续试听' : '暂停试听'} ${song.title}`}
+            onClick={togglePause}
+          >
             {preview.paused ? <Play size={14} /> : <Pause size={14} />}
             {preview.paused ? '继续试听' : '暂停试听'}
           </Button>

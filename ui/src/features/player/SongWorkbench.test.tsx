@@ -8,7 +8,14 @@ import { SongWorkbench } from './SongWorkbench';
 
 vi.mock('./scoreView/ScoreView', () => ({ ScoreView: () => null }));
 vi.mock('../../audio/pageAudio', () => ({
-  pageAudio: { context: () => ({}), output: () => ({}), resume: async () => undefined, load: async () => undefined, buffer: () => undefined, close: () => undefined },
+  pageAudio: {
+    context: () => ({}),
+    output: () => ({}),
+    resume: async () => undefined,
+    load: async () => undefined,
+    buffer: () => undefined,
+    close: () => undefined,
+  },
   tapPageAudio: () => undefined,
 }));
 vi.mock('../../site/site', () => ({
@@ -18,12 +25,28 @@ vi.mock('../../site/site', () => ({
 const NOTICE = '使用自动演奏前请了解风险';
 
 function song(songId: string): Song {
-  return { songId, title: songId, durationMs: 60_000, bpm: 120, createdAt: '', authorName: '', likeCount: 0, favoriteCount: 0, commentCount: 0, useCount: 0, liked: false, favorited: false };
+  return {
+    songId,
+    title: songId,
+    durationMs: 60_000,
+    bpm: 120,
+    createdAt: '',
+    authorName: '',
+    likeCount: 0,
+    favoriteCount: 0,
+    commentCount: 0,
+    useCount: 0,
+    liked: false,
+    favorited: false,
+  };
 }
 
 describe('the song panel', () => {
   let mount: ReturnType<typeof mountForTest>;
-  const openDialogs = () => [...mount.container.querySelectorAll('dialog')].filter((dialog) => dialog.open).map((dialog) => dialog.getAttribute('aria-label'));
+  const openDialogs = () =>
+    [...mount.container.querySelectorAll('dialog')]
+      .filter((dialog) => dialog.open)
+      .map((dialog) => dialog.getAttribute('aria-label'));
 
   beforeEach(() => {
     allowModalDialogs();
@@ -49,6 +72,8 @@ describe('the song panel', () => {
     await mount.render(null);
     await mount.render(<SongWorkbench song={song('s2')} onUseCount={() => undefined} />);
     expect(openDialogs()).not.toContain(NOTICE);
-    expect([...mount.container.querySelectorAll('button')].find((button) => button.textContent === '开始演奏')?.disabled).toBe(false);
+    expect(
+      [...mount.container.querySelectorAll('button')].find((button) => button.textContent === '开始演奏')?.disabled,
+    ).toBe(false);
   });
 });

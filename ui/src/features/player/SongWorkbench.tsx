@@ -31,7 +31,10 @@ const NONE_LOST: readonly LostNote[] = [];
 function isTextEntry(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
   if (target.isContentEditable || target instanceof HTMLTextAreaElement) return true;
-  return target instanceof HTMLInputElement && !['button', 'checkbox', 'radio', 'range', 'submit', 'reset', 'file'].includes(target.type);
+  return (
+    target instanceof HTMLInputElement &&
+    !['button', 'checkbox', 'radio', 'range', 'submit', 'reset', 'file'].includes(target.type)
+  );
 }
 
 export interface SongWorkbenchProps {
@@ -58,7 +61,10 @@ export function SongWorkbench({ song, onUseCount }: SongWorkbenchProps) {
   const suggestions = useSuggestions(song, settings, reloadKey);
   const prediction = usePrediction(song, settings, reloadKey);
   const lost = useMemo(
-    () => (prediction.status === 'ready' ? prediction.value.lostNotes.filter((note) => note.chance >= LOST_MARK_CHANCE) : NONE_LOST),
+    () =>
+      prediction.status === 'ready'
+        ? prediction.value.lostNotes.filter((note) => note.chance >= LOST_MARK_CHANCE)
+        : NONE_LOST,
     [prediction],
   );
 
@@ -79,14 +85,24 @@ export function SongWorkbench({ song, onUseCount }: SongWorkbenchProps) {
       const performed = performanceStore.get().performing ?? performanceStore.get().starting;
       if (performed !== songRef.current.songId) return;
       const speed = clockRef.current?.speed ?? effectiveSpeed(readPrefs(songRef.current.songId), songRef.current.bpm);
-      clockRef.current = { phase: status.phase, elapsedSec: (status.elapsed_ms ?? 0) / 1000, atMs: window.performance.now(), speed };
+      clockRef.current = {
+        phase: status.phase,
+        elapsedSec: (status.elapsed_ms ?? 0) / 1000,
+        atMs: window.performance.now(),
+        speed,
+      };
       setClockTick((tick) => tick + 1);
     });
     const stopSpeed = listen<{ speed?: unknown }>('harmonica-speed', ({ payload }) => {
       const clock = clockRef.current;
       if (!clock || typeof payload?.speed !== 'number') return;
       const now = window.performance.now();
-      clockRef.current = { ...clock, elapsedSec: performanceSeconds(clock, now, null) ?? clock.elapsedSec, atMs: now, speed: payload.speed };
+      clockRef.current = {
+        ...clock,
+        elapsedSec: performanceSeconds(clock, now, null) ?? clock.elapsedSec,
+        atMs: now,
+        speed: payload.speed,
+      };
     });
     // A saved local score must not be previewed or drawn in its old version.
     const localChanged = () => {
@@ -146,7 +162,11 @@ export function SongWorkbench({ song, onUseCount }: SongWorkbenchProps) {
         }}
       />
       <PreviewControls song={song} prefs={prefs} />
-      <TrackPicker answer={tracks} choice={prefs.tracks} onChoose={(choice) => changeSetting(song, { tracks: choice })} />
+      <TrackPicker
+        answer={tracks}
+        choice={prefs.tracks}
+        onChoose={(choice) => changeSetting(song, { tracks: choice })}
+      />
       <PerformanceControls
         song={song}
         prefs={prefs}

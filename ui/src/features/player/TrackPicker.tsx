@@ -6,11 +6,28 @@ import { noteName } from '../../core/noteNames';
 import type { Answer } from './scoreAnswers';
 import { playingTracks, soloTrack, toggleTrack } from './trackChoice';
 
-const FAMILIES = ['钢琴', '半音打击乐', '风琴', '吉他', '贝斯', '弦乐', '合奏', '铜管', '簧管', '笛', '合成主音', '合成铺底', '合成效果', '民族乐器', '打击乐', '音效'];
+const FAMILIES = [
+  '钢琴',
+  '半音打击乐',
+  '风琴',
+  '吉他',
+  '贝斯',
+  '弦乐',
+  '合奏',
+  '铜管',
+  '簧管',
+  '笛',
+  '合成主音',
+  '合成铺底',
+  '合成效果',
+  '民族乐器',
+  '打击乐',
+  '音效',
+];
 
 function instrumentOf(track: ScoreTrack): string {
   if (track.percussion) return '鼓';
-  return track.program === null ? '未设乐器' : FAMILIES[Math.floor(track.program / 8)] ?? '未设乐器';
+  return track.program === null ? '未设乐器' : (FAMILIES[Math.floor(track.program / 8)] ?? '未设乐器');
 }
 
 function trackDetail(track: ScoreTrack): string {
@@ -18,7 +35,15 @@ function trackDetail(track: ScoreTrack): string {
   return `${instrumentOf(track)} · 通道 ${track.channel} · ${track.notes} 个音${range}`;
 }
 
-export function TrackPicker({ answer, choice, onChoose }: { answer: Answer<ScoreTrack[]>; choice: number[] | null; onChoose: (choice: number[] | null) => void }) {
+export function TrackPicker({
+  answer,
+  choice,
+  onChoose,
+}: {
+  answer: Answer<ScoreTrack[]>;
+  choice: number[] | null;
+  onChoose: (choice: number[] | null) => void;
+}) {
   if (answer.status === 'loading') return null;
   if (answer.status === 'failed') return <p className="text-sm text-danger">{answer.text}</p>;
   const tracks = answer.value;
@@ -42,14 +67,20 @@ export function TrackPicker({ answer, choice, onChoose }: { answer: Answer<Score
                 aria-pressed={on}
                 title={on ? '点击静音，Ctrl+点击只听这一轨' : '点击播放，Ctrl+点击只听这一轨'}
                 className={`flex w-full items-center gap-2 rounded-lg border px-2.5 py-1.5 text-left transition-colors ${
-                  on ? 'border-accent/40 bg-accent-soft text-ink' : 'border-line bg-transparent text-faint hover:bg-sunken'
+                  on
+                    ? 'border-accent/40 bg-accent-soft text-ink'
+                    : 'border-line bg-transparent text-faint hover:bg-sunken'
                 }`}
                 onClick={(event) => {
                   const solo = event.ctrlKey || event.altKey || event.metaKey;
                   onChoose(solo ? soloTrack(tracks, choice, track.index) : toggleTrack(tracks, choice, track.index));
                 }}
               >
-                {on ? <Volume2 size={15} className="shrink-0 text-accent" aria-hidden /> : <VolumeX size={15} className="shrink-0" aria-hidden />}
+                {on ? (
+                  <Volume2 size={15} className="shrink-0 text-accent" aria-hidden />
+                ) : (
+                  <VolumeX size={15} className="shrink-0" aria-hidden />
+                )}
                 <span className="min-w-0 flex-1">
                   <span className={`block truncate text-sm ${on ? '' : 'line-through'}`}>{name}</span>
                   <span className="block truncate text-xs text-muted">{trackDetail(track)}</span>

@@ -17,15 +17,31 @@ const CLEAN: Arrangement = {
 };
 
 function prediction(lost: number, reasons: Partial<PerformancePrediction['reasons']> = {}): PerformancePrediction {
-  return { frameRate: 60, speed: 1.5, notes: 200, lost, reasons: { short: 0, repeat: 0, register: 0, ...reasons }, lostNotes: [], frameRule: true };
+  return {
+    frameRate: 60,
+    speed: 1.5,
+    notes: 200,
+    lost,
+    reasons: { short: 0, repeat: 0, register: 0, ...reasons },
+    lostNotes: [],
+    frameRule: true,
+  };
 }
 
 describe('arrangement words', () => {
   it.each([
     ['a clean arrangement', CLEAN, '全部在音域内 · 每秒换区 0.8 次 · 不丢音'],
     ['a fold that moves notes', { ...CLEAN, outOfRange: 5, moved: 5 }, '5 个音移八度 · 每秒换区 0.8 次 · 不丢音'],
-    ['notes out of range without the fold', { ...CLEAN, octaveFold: false, outOfRange: 3 }, '3 个音超出音域 · 每秒换区 0.8 次 · 不丢音'],
-    ['split chords and lost notes', { ...CLEAN, splitChords: 2, lost: 4, registerChangesPerSecond: 2.25 }, '全部在音域内 · 每秒换区 2.3 次 · 2 个和弦分帧按 · 丢 4 个音'],
+    [
+      'notes out of range without the fold',
+      { ...CLEAN, octaveFold: false, outOfRange: 3 },
+      '3 个音超出音域 · 每秒换区 0.8 次 · 不丢音',
+    ],
+    [
+      'split chords and lost notes',
+      { ...CLEAN, splitChords: 2, lost: 4, registerChangesPerSecond: 2.25 },
+      '全部在音域内 · 每秒换区 2.3 次 · 2 个和弦分帧按 · 丢 4 个音',
+    ],
   ])('figures of %s', (_, arrangement, words) => {
     expect(arrangementFigures(arrangement)).toBe(words);
   });

@@ -1,7 +1,9 @@
 // Questions the panel asks in its own dialogs: the relaunch confirmation and the auto-play notice.
 import { createStore } from '../../lib/store';
 
-export type Ask = { kind: 'confirm'; text: string; answer: (yes: boolean) => void } | { kind: 'notice'; answer: (yes: boolean) => void };
+export type Ask =
+  | { kind: 'confirm'; text: string; answer: (yes: boolean) => void }
+  | { kind: 'notice'; answer: (yes: boolean) => void };
 
 export const askStore = createStore<Ask | null>(null);
 

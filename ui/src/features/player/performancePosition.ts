@@ -11,7 +11,11 @@ export interface PerformanceClock {
   speed: number;
 }
 
-export function performanceSeconds(clock: PerformanceClock | null, nowMs: number, inPoint: number | null): number | null {
+export function performanceSeconds(
+  clock: PerformanceClock | null,
+  nowMs: number,
+  inPoint: number | null,
+): number | null {
   if (!clock || clock.phase === 'done' || clock.phase === 'stopped' || clock.phase === 'error') return null;
   const base = clock.elapsedSec + (inPoint ?? 0);
   return clock.phase === 'playing' ? base + ((nowMs - clock.atMs) / 1000) * clock.speed : base;

@@ -42,7 +42,8 @@ async function begin(song: Song, paused = false): Promise<void> {
     const prefs = readPrefs(song.songId);
     const range = computeRange(prefs.inPoint, prefs.outPoint, song.durationMs, song.bpm);
     const onEnd = () => {
-      if (previewStore.get().songId === song.songId && !previewStore.get().loading) previewStore.set({ songId: null, loading: false, paused: false });
+      if (previewStore.get().songId === song.songId && !previewStore.get().loading)
+        previewStore.set({ songId: null, loading: false, paused: false });
     };
     const starting = player.start(notes, {
       speed: effectiveSpeed(prefs, song.bpm),
@@ -92,7 +93,8 @@ export function previewPosition(songId: string): number | null {
 
 export function seekPreview(seconds: number): void {
   player.seek(seconds);
-  if (!player.isPlaying && previewStore.get().songId && !previewStore.get().loading) previewStore.set({ songId: null, loading: false, paused: false });
+  if (!player.isPlaying && previewStore.get().songId && !previewStore.get().loading)
+    previewStore.set({ songId: null, loading: false, paused: false });
 }
 
 /** Speed, transposition or fold of the song being previewed, applied without a restart. */

@@ -52,7 +52,10 @@ export function useScoreTracks(song: Song, reloadKey: number): Answer<ScoreTrack
     async () => {
       await scoreAtHand(song);
       const key = songKey(song);
-      const answer = 'localId' in key ? await invoke('harmonica_score_tracks_local', key) : await invoke('harmonica_score_tracks_cached', key);
+      const answer =
+        'localId' in key
+          ? await invoke('harmonica_score_tracks_local', key)
+          : await invoke('harmonica_score_tracks_cached', key);
       return answer.tracks;
     },
     '音轨读取失败',

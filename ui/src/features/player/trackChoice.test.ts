@@ -3,7 +3,18 @@ import type { ScoreTrack } from '../../bridge';
 import { playingTracks, soloTrack, toggleTrack } from './trackChoice';
 
 function track(index: number, playsByDefault = true): ScoreTrack {
-  return { index, track: index, channel: playsByDefault ? index + 1 : 10, name: '', program: 0, notes: 4, low: 60, high: 72, percussion: !playsByDefault, playsByDefault };
+  return {
+    index,
+    track: index,
+    channel: playsByDefault ? index + 1 : 10,
+    name: '',
+    program: 0,
+    notes: 4,
+    low: 60,
+    high: 72,
+    percussion: !playsByDefault,
+    playsByDefault,
+  };
 }
 
 // Piano, strings and drums: the drums are off by default.

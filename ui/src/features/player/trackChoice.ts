@@ -17,7 +17,11 @@ function stored(tracks: readonly ScoreTrack[], playing: ReadonlySet<number>): nu
 }
 
 /** A plain click: the track plays or is muted. The last playing track cannot be muted. */
-export function toggleTrack(tracks: readonly ScoreTrack[], choice: readonly number[] | null, index: number): number[] | null {
+export function toggleTrack(
+  tracks: readonly ScoreTrack[],
+  choice: readonly number[] | null,
+  index: number,
+): number[] | null {
   const playing = playingTracks(tracks, choice);
   if (playing.has(index)) playing.delete(index);
   else playing.add(index);
@@ -26,7 +30,11 @@ export function toggleTrack(tracks: readonly ScoreTrack[], choice: readonly numb
 }
 
 /** A modifier click: only this track plays; on the track already playing alone, back to the default. */
-export function soloTrack(tracks: readonly ScoreTrack[], choice: readonly number[] | null, index: number): number[] | null {
+export function soloTrack(
+  tracks: readonly ScoreTrack[],
+  choice: readonly number[] | null,
+  index: number,
+): number[] | null {
   const playing = playingTracks(tracks, choice);
   if (playing.size === 1 && playing.has(index)) return null;
   return stored(tracks, new Set([index]));

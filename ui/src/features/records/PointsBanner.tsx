@@ -10,7 +10,9 @@ import { bannerText, pointsStore } from './points';
 export function PointsBanner() {
   const text = bannerText(useStore(pointsStore));
   const openProfile = () =>
-    openWebAddress(`${settings.siteBase}/auth/settings/profile`).catch((error: Error) => notify('error', error.message || '无法打开浏览器'));
+    openWebAddress(`${settings.siteBase}/auth/settings/profile`).catch((error: Error) =>
+      notify('error', error.message || '无法打开浏览器'),
+    );
   return (
     <button
       type="button"
@@ -22,7 +24,8 @@ export function PointsBanner() {
       {text.kind === 'loading' && <span className="text-muted">余额加载中...</span>}
       {text.kind === 'signIn' && (
         <span>
-          今日免费次数已用完，积分余额为 0，去<span className="font-medium text-accent underline">个人信息</span>页面签到领取
+          今日免费次数已用完，积分余额为 0，去<span className="font-medium text-accent underline">个人信息</span>
+          页面签到领取
         </span>
       )}
       {text.kind === 'lines' && (

@@ -84,7 +84,9 @@ export function RecentBattles({ mode, battles }: { mode: Mode; battles: unknown 
                 {pictures[hero] && <img src={pictures[hero]} alt={hero} className="size-full object-cover" />}
               </span>
               <span className="min-w-0 flex-1">
-                <span className={`block text-sm font-semibold ${won === true ? 'text-ok' : won === false ? 'text-danger' : 'text-muted'}`}>
+                <span
+                  className={`block text-sm font-semibold ${won === true ? 'text-ok' : won === false ? 'text-danger' : 'text-muted'}`}
+                >
                   {outcome(mode, battle)}
                 </span>
                 <span className="block truncate text-xs text-muted">{details}</span>

@@ -56,7 +56,9 @@ function Header({ mode, record }: { mode: Mode; record: Record<string, unknown> 
       </span>
       <div className="min-w-0 flex-1">
         <div className="flex items-baseline gap-2">
-          <span className="truncate text-lg font-semibold" data-testid="record-player">{name}</span>
+          <span className="truncate text-lg font-semibold" data-testid="record-player">
+            {name}
+          </span>
           <span className="text-sm text-muted">Lv.{statText(meta.player_level)}</span>
           <span className="rounded-md bg-accent-soft px-2 py-0.5 text-xs text-accent">
             {typeof meta.mode_name === 'string' && meta.mode_name ? meta.mode_name : modeLabel(mode)}
@@ -88,7 +90,8 @@ function Header({ mode, record }: { mode: Mode; record: Record<string, unknown> 
 export function RecordView({ mode, record }: { mode: Mode; record: Record<string, unknown> }) {
   const season = part(record, 'season_data');
   const score = typeof season.rank_score === 'number' ? season.rank_score : Number(season.rank_score);
-  const hasScore = season.rank_score !== undefined && season.rank_score !== null && season.rank_score !== '' && Number.isFinite(score);
+  const hasScore =
+    season.rank_score !== undefined && season.rank_score !== null && season.rank_score !== '' && Number.isFinite(score);
   const rank = hasScore ? rankOf(mode, score) : null;
   const hours = statText(season.playtime_hours);
   return (
@@ -99,7 +102,9 @@ export function RecordView({ mode, record }: { mode: Mode; record: Record<string
           <div className="flex items-center gap-4">
             <img src={rankIcon(mode, rank)} alt={rank ?? '未知段位'} className="size-16" />
             <div>
-              <div className="text-lg font-semibold" data-testid="record-rank">{rank ?? '未上榜'}</div>
+              <div className="text-lg font-semibold" data-testid="record-rank">
+                {rank ?? '未上榜'}
+              </div>
               <div className="text-sm text-muted">{hasScore ? `${score} 分` : '—'}</div>
             </div>
           </div>
@@ -115,7 +120,11 @@ export function RecordView({ mode, record }: { mode: Mode; record: Record<string
       {STAT_BLOCKS[mode].map((block, index) => (
         <section key={index} className="grid grid-cols-4 gap-3 rounded-2xl border border-line bg-raised p-4">
           {block.map(([label, path]) =>
-            path === 'combat.kd_ratio' ? <KdRatio key={label} value={pick(record, path)} /> : <Stat key={label} label={label} value={pick(record, path)} />,
+            path === 'combat.kd_ratio' ? (
+              <KdRatio key={label} value={pick(record, path)} />
+            ) : (
+              <Stat key={label} label={label} value={pick(record, path)} />
+            ),
           )}
         </section>
       ))}

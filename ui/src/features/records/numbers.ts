@@ -41,7 +41,11 @@ const COUNT_AXES = new Set(['round_kills', 'avg_first_kills']);
 
 /** The share of the radar's radius (0–100) that an axis value fills. */
 export function radarShare(axis: string, value: unknown): number {
-  const number = Number(String(value ?? '').trim().replace(/%$/, ''));
+  const number = Number(
+    String(value ?? '')
+      .trim()
+      .replace(/%$/, ''),
+  );
   if (!Number.isFinite(number) || String(value ?? '').trim() === '') return 0;
   if (COUNT_AXES.has(axis)) return number <= 0 ? 0 : 100 * (1 - 2 ** -number);
   return Math.min(100, Math.max(0, number));

@@ -6,7 +6,9 @@ let loaded: Promise<Record<string, string>> | null = null;
 
 export function readOperatorPictures(data: unknown): Record<string, string> {
   if (!isObject(data)) return {};
-  return Object.fromEntries(Object.entries(data).filter((entry): entry is [string, string] => typeof entry[1] === 'string' && entry[1] !== ''));
+  return Object.fromEntries(
+    Object.entries(data).filter((entry): entry is [string, string] => typeof entry[1] === 'string' && entry[1] !== ''),
+  );
 }
 
 export function loadOperatorPictures(): Promise<Record<string, string>> {

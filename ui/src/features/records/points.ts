@@ -38,7 +38,11 @@ export function markNoFreeQueries(): void {
 export async function reloadPoints(): Promise<void> {
   try {
     const answer = await siteRequest<{ success?: boolean; data?: unknown }>('GET', '/api/points/balance');
-    if (isOk(answer.status, answer.json) && isObject(answer.json?.data) && typeof answer.json.data.balance === 'number') {
+    if (
+      isOk(answer.status, answer.json) &&
+      isObject(answer.json?.data) &&
+      typeof answer.json.data.balance === 'number'
+    ) {
       applyPoints(answer.json.data);
     }
   } catch {
@@ -53,8 +57,13 @@ export function bannerText({ balance, freeRemaining: free }: Points): BannerText
   if (balance === null) return { kind: 'loading' };
   if (free === 0 && balance <= 0) return { kind: 'signIn' };
   if (free !== null && free > 0) {
-    return { kind: 'lines', lead: `今日免费还剩 ${free} / ${FREE_PER_DAY} 次`, detail: `用完后每次消耗 1 积分 · 剩余积分 ${balance}` };
+    return {
+      kind: 'lines',
+      lead: `今日免费还剩 ${free} / ${FREE_PER_DAY} 次`,
+      detail: `用完后每次消耗 1 积分 · 剩余积分 ${balance}`,
+    };
   }
-  if (free === 0) return { kind: 'lines', lead: '今日免费次数已用完，每次查询消耗 1 积分', detail: `剩余积分 ${balance}` };
+  if (free === 0)
+    return { kind: 'lines', lead: '今日免费次数已用完，每次查询消耗 1 积分', detail: `剩余积分 ${balance}` };
   return { kind: 'lines', lead: `每天前 ${FREE_PER_DAY} 次免费，之后每次消耗 1 积分`, detail: `剩余积分 ${balance}` };
 }

@@ -10,7 +10,11 @@ const ok = (data: unknown): Reply => ({ status: 200, body: { success: true, data
 const fail = (status: number, body: unknown): Reply => ({ status, body: { success: false, ...(body as object) } });
 
 /** A site behind the query's calls: scripted answers and a clock that only advances on waits. */
-function fakeSite(submit: Reply, statuses: (poll: number) => Reply, record: Reply = ok({ mode: 2, game_data: { metadata: {} } })) {
+function fakeSite(
+  submit: Reply,
+  statuses: (poll: number) => Reply,
+  record: Reply = ok({ mode: 2, game_data: { metadata: {} } }),
+) {
   const calls: string[] = [];
   const waits: number[] = [];
   const phases: string[] = [];
@@ -36,13 +40,18 @@ function fakeSite(submit: Reply, statuses: (poll: number) => Reply, record: Repl
   return { port, calls, waits, phases, events, run };
 }
 
-const task = (extra: object = {}) => ok({ business_id: BID, status: 'pending', balance: 3, free: true, free_remaining: 2, ...extra });
+const task = (extra: object = {}) =>
+  ok({ business_id: BID, status: 'pending', balance: 3, free: true, free_remaining: 2, ...extra });
 
 describe('record query', () => {
   beforeEach(() => pointsStore.set({ balance: null, freeRemaining: null }));
 
   it('walks the queue to the record, waiting 1,800 ms between polls and reading the record mode', async () => {
-    const queue = [ok({ status: 'pending', queue_pos: 2 }), ok({ status: 'processing', balance: 2 }), ok({ status: 'completed' })];
+    const queue = [
+      ok({ status: 'pending', queue_pos: 2 }),
+      ok({ status: 'processing', balance: 2 }),
+      ok({ status: 'completed' }),
+    ];
     const site = fakeSite(task(), (poll) => queue[poll]);
     expect(await site.run()).toEqual({ kind: 'record', mode: 2, gameData: { metadata: {} } });
     expect(site.waits).toEqual([POLL_INTERVAL_MS, POLL_INTERVAL_MS]);

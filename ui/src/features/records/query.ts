@@ -50,7 +50,8 @@ export function submitErrorText(answer: Answer): { message: string; insufficient
   if (error === 'insufficient_scope' || code === 'insufficient_scope') {
     return { message: '当前登录没有战绩查询权限，请重新登录', insufficient: false };
   }
-  if (error === 'invalid_token' || textMember(body, 'message') === '登录已失效') return { message: '登录已失效', insufficient: false };
+  if (error === 'invalid_token' || textMember(body, 'message') === '登录已失效')
+    return { message: '登录已失效', insufficient: false };
   return {
     message: error ?? textMember(body, 'message') ?? textMember(body, 'error_description') ?? '查询失败',
     insufficient: false,
@@ -67,7 +68,9 @@ const ENDINGS: Record<string, [free: string, paid: string]> = {
 const KNOWN_STATUSES = new Set(['pending', 'processing', 'completed', ...Object.keys(ENDINGS)]);
 
 export function pendingText(queuePos: unknown): string {
-  return typeof queuePos === 'number' && queuePos > 0 ? `排队中，前面还有 ${queuePos} 位玩家...` : '已进入查询队列，等待处理...';
+  return typeof queuePos === 'number' && queuePos > 0
+    ? `排队中，前面还有 ${queuePos} 位玩家...`
+    : '已进入查询队列，等待处理...';
 }
 
 async function network<T>(call: () => Promise<T>, message: string): Promise<T> {
@@ -103,7 +106,13 @@ export async function runQuery(
   }
 }
 
-async function follow(port: QueryPort, username: string, mode: Mode, signal: AbortSignal, hooks: QueryHooks): Promise<QueryOutcome> {
+async function follow(
+  port: QueryPort,
+  username: string,
+  mode: Mode,
+  signal: AbortSignal,
+  hooks: QueryHooks,
+): Promise<QueryOutcome> {
   hooks.phase('正在创建查询任务...');
   const created = await network(() => port.submit(username, mode), '网络异常，请稍后重试');
   if (signal.aborted) return { kind: 'aborted' };
@@ -126,7 +135,13 @@ async function follow(port: QueryPort, username: string, mode: Mode, signal: Abo
   return fetchRecord(port, businessId, mode, signal, hooks);
 }
 
-async function pollUntilCompleted(port: QueryPort, businessId: string, free: boolean, signal: AbortSignal, hooks: QueryHooks): Promise<void> {
+async function pollUntilCompleted(
+  port: QueryPort,
+  businessId: string,
+  free: boolean,
+  signal: AbortSignal,
+  hooks: QueryHooks,
+): Promise<void> {
   for (let poll = 0; poll < MAX_POLLS; poll++) {
     if (poll > 0) await port.sleep(POLL_INTERVAL_MS, signal);
     if (signal.aborted) throw new QueryFailure('');
@@ -156,11 +171,18 @@ async function pollUntilCompleted(port: QueryPort, businessId: string, free: boo
   throw new QueryFailure('轮询超时，请稍后再试');
 }
 
-async function fetchRecord(port: QueryPort, businessId: string, mode: Mode, signal: AbortSignal, hooks: QueryHooks): Promise<QueryOutcome> {
+async function fetchRecord(
+  port: QueryPort,
+  businessId: string,
+  mode: Mode,
+  signal: AbortSignal,
+  hooks: QueryHooks,
+): Promise<QueryOutcome> {
   hooks.phase('数据已就绪，正在加载...');
   const answer = await network(() => port.record(businessId), '网络异常，拉取战绩失败');
   if (signal.aborted) return { kind: 'aborted' };
-  if (!succeeded(answer)) throw new QueryFailure(textMember(answer.json, 'message') ?? textMember(answer.json, 'error') ?? '拉取战绩失败');
+  if (!succeeded(answer))
+    throw new QueryFailure(textMember(answer.json, 'message') ?? textMember(answer.json, 'error') ?? '拉取战绩失败');
   const data = dataOf(answer);
   if (!isObject(data.game_data)) throw new QueryFailure('拉取战绩失败');
   const recordMode = Number(data.mode);

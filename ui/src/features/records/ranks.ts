@@ -29,7 +29,10 @@ const tiers = (names: string[], levels: string[]) => names.flatMap((name) => lev
 
 const RANKS: Record<Mode, RankRow[]> = {
   1: ladder(
-    [1000, 1150, 1300, 1450, 1600, 1750, 1900, 2100, 2300, 2500, 2700, 2900, 3100, 3300, 3500, 3750, 4000, 4250, 4500, 4750, 5000, 5250, 5500, 5750, 6000],
+    [
+      1000, 1150, 1300, 1450, 1600, 1750, 1900, 2100, 2300, 2500, 2700, 2900, 3100, 3300, 3500, 3750, 4000, 4250, 4500,
+      4750, 5000, 5250, 5500, 5750, 6000,
+    ],
     [
       ...tiers(['青铜', '白银'], ['III', 'II', 'I']),
       ...tiers(['黄金', '铂金'], ['IV', 'III', 'II', 'I']),
@@ -38,7 +41,10 @@ const RANKS: Record<Mode, RankRow[]> = {
     ],
   ),
   2: ladder(
-    [0, 150, 300, 450, 600, 750, 900, 1100, 1300, 1500, 1700, 1900, 2100, 2300, 2500, 2750, 3000, 3250, 3500, 3750, 4000, 4250, 4500, 4750, 5000],
+    [
+      0, 150, 300, 450, 600, 750, 900, 1100, 1300, 1500, 1700, 1900, 2100, 2300, 2500, 2750, 3000, 3250, 3500, 3750,
+      4000, 4250, 4500, 4750, 5000,
+    ],
     [
       ...tiers(['列兵', '上等兵'], ['III', 'II', 'I']),
       ...tiers(['军士长', '尉官'], ['IV', 'III', 'II', 'I']),
@@ -67,13 +73,27 @@ export function rankOf(mode: Mode, score: number): string | null {
 const ICONS: Record<Mode, { prefixes: string[]; icons: string[]; top: [string, string]; none: string }> = {
   1: {
     prefixes: ['青铜', '白银', '黄金', '铂金', '钻石', '黑鹰'],
-    icons: ['RankIcon1_Bronze', 'RankIcon2_Silver', 'RankIcon3_Gold', 'RankIcon4_Platinum', 'RankIcon5_Diamond', 'RankIcon6_Master'],
+    icons: [
+      'RankIcon1_Bronze',
+      'RankIcon2_Silver',
+      'RankIcon3_Gold',
+      'RankIcon4_Platinum',
+      'RankIcon5_Diamond',
+      'RankIcon6_Master',
+    ],
     top: ['dav巅峰', 'RankIcon7_Legend'],
     none: 'RankIcon_None',
   },
   2: {
     prefixes: ['列兵', '上等兵', '军士长', '尉官', '校官', '将军'],
-    icons: ['MP_RankIcon1_Bronze', 'MP_RankIcon2_Silver', 'MP_RankIcon3_Gold', 'MP_RankIcon4_Platinum', 'MP_RankIcon5_Diamond', 'MP_RankIcon6_Master'],
+    icons: [
+      'MP_RankIcon1_Bronze',
+      'MP_RankIcon2_Silver',
+      'MP_RankIcon3_Gold',
+      'MP_RankIcon4_Platinum',
+      'MP_RankIcon5_Diamond',
+      'MP_RankIcon6_Master',
+    ],
     top: ['统帅', 'MP_RankIcon7_Legend'],
     none: 'MP_RankIcon_None',
   },

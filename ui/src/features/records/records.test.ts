@@ -40,7 +40,12 @@ describe('record numbers', () => {
   ])('assets %j add up to %s', (values, shown) => expect(formatAsset(sumAssets(...values))).toBe(shown));
 
   it('reads asset texts', () => {
-    expect([parseAsset('2.5M'), parseAsset(' 1,234 '), parseAsset('x1'), parseAsset(Number.NaN)]).toEqual([2.5e6, 1234, null, null]);
+    expect([parseAsset('2.5M'), parseAsset(' 1,234 '), parseAsset('x1'), parseAsset(Number.NaN)]).toEqual([
+      2.5e6,
+      1234,
+      null,
+      null,
+    ]);
   });
 
   it.each([
@@ -66,8 +71,17 @@ describe('points banner', () => {
   it.each([
     [{ balance: null, freeRemaining: 3 }, { kind: 'loading' }],
     [{ balance: 0, freeRemaining: 0 }, { kind: 'signIn' }],
-    [{ balance: 7, freeRemaining: 3 }, { kind: 'lines', lead: '今日免费还剩 3 / 5 次', detail: '用完后每次消耗 1 积分 · 剩余积分 7' }],
-    [{ balance: 7, freeRemaining: 0 }, { kind: 'lines', lead: '今日免费次数已用完，每次查询消耗 1 积分', detail: '剩余积分 7' }],
-    [{ balance: 0, freeRemaining: null }, { kind: 'lines', lead: '每天前 5 次免费，之后每次消耗 1 积分', detail: '剩余积分 0' }],
+    [
+      { balance: 7, freeRemaining: 3 },
+      { kind: 'lines', lead: '今日免费还剩 3 / 5 次', detail: '用完后每次消耗 1 积分 · 剩余积分 7' },
+    ],
+    [
+      { balance: 7, freeRemaining: 0 },
+      { kind: 'lines', lead: '今日免费次数已用完，每次查询消耗 1 积分', detail: '剩余积分 7' },
+    ],
+    [
+      { balance: 0, freeRemaining: null },
+      { kind: 'lines', lead: '每天前 5 次免费，之后每次消耗 1 积分', detail: '剩余积分 0' },
+    ],
   ])('%j says %j', (points, text) => expect(bannerText(points)).toEqual(text));
 });

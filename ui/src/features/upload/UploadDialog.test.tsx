@@ -52,7 +52,9 @@ describe('upload dialog', () => {
   });
 
   async function open(onClose = () => undefined) {
-    await view.render(<UploadDialog open onClose={onClose} record={RECORD} bassFilterBelow={48} tracks={[0, 2]} port={port} />);
+    await view.render(
+      <UploadDialog open onClose={onClose} record={RECORD} bassFilterBelow={48} tracks={[0, 2]} port={port} />,
+    );
   }
   const press = (text: string) =>
     act(async () => [...container.querySelectorAll('button')].find((b) => b.textContent?.trim() === text)!.click());

@@ -41,7 +41,14 @@ export interface UploadDialogProps {
   tracks?: number[] | null;
 }
 
-export function UploadDialog({ open, onClose, record, bassFilterBelow, tracks = null, port = siteUploadPort }: UploadDialogProps) {
+export function UploadDialog({
+  open,
+  onClose,
+  record,
+  bassFilterBelow,
+  tracks = null,
+  port = siteUploadPort,
+}: UploadDialogProps) {
   const [read, setRead] = useState<Read>({ kind: 'reading' });
   const [title, setTitle] = useState(record.title);
   const [description, setDescription] = useState('');
@@ -65,7 +72,11 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow, tracks = 
     setTagText('');
     setCover(null);
     port.readMidi(record.localId).then(
-      (bytes) => live && setRead(bytes.length > MAX_MIDI_BYTES ? { kind: 'failed', message: 'MIDI 不能超过 2MB' } : { kind: 'ready', bytes }),
+      (bytes) =>
+        live &&
+        setRead(
+          bytes.length > MAX_MIDI_BYTES ? { kind: 'failed', message: 'MIDI 不能超过 2MB' } : { kind: 'ready', bytes },
+        ),
       () => live && setRead({ kind: 'failed', message: '读取本地曲谱失败' }),
     );
     return () => {
@@ -109,7 +120,13 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow, tracks = 
       const midi = await port.exportMidi(record.localId, { melodyExtract: true, bassFilterBelow, tracks });
       if (midi.length > MAX_MIDI_BYTES) throw new Error('MIDI 不能超过 2MB');
       const files: UploadFile[] = [{ field: 'file', filename: fileName, mime: 'audio/midi', data: midi }];
-      if (cover) files.push({ field: 'cover', filename: cover.file.name, mime: cover.mime, data: new Uint8Array(await cover.file.arrayBuffer()) });
+      if (cover)
+        files.push({
+          field: 'cover',
+          filename: cover.file.name,
+          mime: cover.mime,
+          data: new Uint8Array(await cover.file.arrayBuffer()),
+        });
       const answer = await port.send('/api/harmonica/upload', uploadFields(title, description, sentTags), files);
       if (!uploadAccepted(answer.status, answer.json)) throw new Error(siteErrorText(answer.json, '曲谱上传失败'));
       notify('success', '上传成功');
@@ -142,7 +159,13 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow, tracks = 
       </div>
       <label className="mt-4 block text-sm">
         曲谱名称
-        <input value={title} maxLength={TITLE_LIMIT} placeholder="必填" onChange={(e) => setTitle(e.target.value)} className={`${FIELD} mt-1 h-9 w-full`} />
+        <input
+          value={title}
+          maxLength={TITLE_LIMIT}
+          placeholder="必填"
+          onChange={(e) => setTitle(e.target.value)}
+          className={`${FIELD} mt-1 h-9 w-full`}
+        />
       </label>
       <label className="mt-3 block text-sm">
         简介
@@ -159,9 +182,16 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow, tracks = 
         标签
         <div className="mt-1 flex min-h-9 flex-wrap items-center gap-1.5 rounded-lg border border-line bg-surface px-2 py-1.5 focus-within:border-accent">
           {tags.map((tag) => (
-            <span key={tag} className="flex items-center gap-1 rounded-md bg-accent-soft px-2 py-0.5 text-xs text-accent">
+            <span
+              key={tag}
+              className="flex items-center gap-1 rounded-md bg-accent-soft px-2 py-0.5 text-xs text-accent"
+            >
               {tag}
-              <button type="button" aria-label={`删除标签 ${tag}`} onClick={() => setTags(tags.filter((t) => t !== tag))}>
+              <button
+                type="button"
+                aria-label={`删除标签 ${tag}`}
+                onClick={() => setTags(tags.filter((t) => t !== tag))}
+              >
                 <X size={12} aria-hidden />
               </button>
             </span>
@@ -196,7 +226,14 @@ export function UploadDialog({ open, onClose, record, bassFilterBelow, tracks = 
           ) : (
             <span className="text-xs text-muted">JPEG / PNG / WebP，最大 5MB</span>
           )}
-          <input ref={coverInput} type="file" accept={COVER_ACCEPT} hidden aria-label="封面文件" onChange={(e) => chooseCover(e.target.files?.[0])} />
+          <input
+            ref={coverInput}
+            type="file"
+            accept={COVER_ACCEPT}
+            hidden
+            aria-label="封面文件"
+            onChange={(e) => chooseCover(e.target.files?.[0])}
+          />
         </div>
       </div>
       <div className="mt-5 flex justify-end gap-2">

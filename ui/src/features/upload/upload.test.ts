@@ -24,7 +24,9 @@ describe('tags', () => {
     [[], '😀'.repeat(25), ['😀'.repeat(20)], undefined],
     [['1', '2', '3', '4', '5', '6', '7', '8'], 'nine', ['1', '2', '3', '4', '5', '6', '7', '8'], '最多 8 个标签'],
     [['1', '2', '3', '4', '5', '6', '7'], 'x,y', ['1', '2', '3', '4', '5', '6', '7', 'x'], '最多 8 个标签'],
-  ])('%j + %j gives %j', (tags, text, next, error) => expect(addTags(tags, text)).toEqual(error ? { tags: next, error } : { tags: next }));
+  ])('%j + %j gives %j', (tags, text, next, error) =>
+    expect(addTags(tags, text)).toEqual(error ? { tags: next, error } : { tags: next }),
+  );
 });
 
 describe('upload form and answer', () => {
@@ -43,7 +45,9 @@ describe('upload form and answer', () => {
     [200, { success: false, data: { uploadId: 'u1' } }, true],
     [200, { success: false, message: 'no' }, false],
     [413, { success: true, uploadId: 'u1' }, false],
-  ])('status %s with %j is accepted: %s', (status, json, accepted) => expect(uploadAccepted(status, json)).toBe(accepted));
+  ])('status %s with %j is accepted: %s', (status, json, accepted) =>
+    expect(uploadAccepted(status, json)).toBe(accepted),
+  );
 });
 
 describe('bass filter of the upload', () => {

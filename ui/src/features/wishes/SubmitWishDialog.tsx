@@ -9,7 +9,17 @@ import { notify } from '../../lib/notices';
 import type { WishPort } from './wishPort';
 import { WISH_LIMITS, wishForm } from './wishRules';
 
-export function SubmitWishDialog({ port, open, onClose, onSubmitted }: { port: WishPort; open: boolean; onClose: () => void; onSubmitted: () => void }) {
+export function SubmitWishDialog({
+  port,
+  open,
+  onClose,
+  onSubmitted,
+}: {
+  port: WishPort;
+  open: boolean;
+  onClose: () => void;
+  onSubmitted: () => void;
+}) {
   const [fields, setFields] = useState({ title: '', author: '', remark: '' });
   const [sending, setSending] = useState(false);
   const running = useRef(false);
@@ -38,7 +48,8 @@ export function SubmitWishDialog({ port, open, onClose, onSubmitted }: { port: W
   const field = (key: keyof typeof fields) => ({
     value: fields[key],
     maxLength: WISH_LIMITS[key],
-    onChange: (event: { target: { value: string } }) => setFields((current) => ({ ...current, [key]: event.target.value })),
+    onChange: (event: { target: { value: string } }) =>
+      setFields((current) => ({ ...current, [key]: event.target.value })),
   });
   return (
     <Modal open={open} title="提交心愿曲谱" onClose={close} onSubmit={() => void send()}>
@@ -53,7 +64,12 @@ export function SubmitWishDialog({ port, open, onClose, onSubmitted }: { port: W
       </label>
       <label className="mt-3 block text-sm">
         备注
-        <textarea {...field('remark')} rows={3} placeholder="选填，例如想要的版本、难度" className={`${FIELD} mt-1 w-full resize-none py-2`} />
+        <textarea
+          {...field('remark')}
+          rows={3}
+          placeholder="选填，例如想要的版本、难度"
+          className={`${FIELD} mt-1 w-full resize-none py-2`}
+        />
       </label>
       <div className="mt-5 flex justify-end gap-2">
         <Button onClick={close}>取消</Button>

@@ -13,7 +13,10 @@ import type { WishPort } from './wishPort';
 const OPEN_WISH = { id: 'w1', title: '晴天', status: 'open', plusCount: 2 };
 
 function signedIn(): Account {
-  const store = createStore<AccountState>({ status: 'signedIn', user: { nickname: 'p', ssid: '1', avatar: '' } } as AccountState);
+  const store = createStore<AccountState>({
+    status: 'signedIn',
+    user: { nickname: 'p', ssid: '1', avatar: '' },
+  } as AccountState);
   return { store } as unknown as Account;
 }
 
@@ -42,7 +45,13 @@ describe('wish tab', () => {
   };
 
   beforeEach(() => {
-    vi.stubGlobal('IntersectionObserver', class { observe() {} disconnect() {} });
+    vi.stubGlobal(
+      'IntersectionObserver',
+      class {
+        observe() {}
+        disconnect() {}
+      },
+    );
     calls = [];
     view = mountForTest();
     container = view.container;

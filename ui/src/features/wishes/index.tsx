@@ -23,7 +23,17 @@ export interface WishTabProps {
   port?: WishPort;
 }
 
-function ViewToggle({ on, label, badge, onClick }: { on: boolean; label: string; badge?: number; onClick: () => void }) {
+function ViewToggle({
+  on,
+  label,
+  badge,
+  onClick,
+}: {
+  on: boolean;
+  label: string;
+  badge?: number;
+  onClick: () => void;
+}) {
   return (
     <button
       type="button"
@@ -33,7 +43,9 @@ function ViewToggle({ on, label, badge, onClick }: { on: boolean; label: string;
     >
       {label}
       {badge !== undefined && badge > 0 && (
-        <span className="absolute -top-1.5 -right-1.5 min-w-4 rounded-full bg-danger px-1 text-[10px] leading-4 text-danger-ink">{badgeText(badge)}</span>
+        <span className="absolute -top-1.5 -right-1.5 min-w-4 rounded-full bg-danger px-1 text-[10px] leading-4 text-danger-ink">
+          {badgeText(badge)}
+        </span>
       )}
     </button>
   );
@@ -47,7 +59,10 @@ export function WishTab({ query, onOpenSong, port = deskWishPort }: WishTabProps
   // Guards "+1" synchronously: two presses in one frame still send one call.
   const plusRunning = useRef(false);
   const unread = useWishUnreadCount(port);
-  const loader = useMemo(() => createPagedLoader<Wish>({ fetchPage: () => Promise.reject(new Error('')), idOf: (wish) => wish.id }), []);
+  const loader = useMemo(
+    () => createPagedLoader<Wish>({ fetchPage: () => Promise.reject(new Error('')), idOf: (wish) => wish.id }),
+    [],
+  );
   const state = useStore(loader.store);
   const sentinel = useRef<HTMLDivElement>(null);
   // Merged answers of "+1", shown over the loaded rows.
@@ -116,7 +131,13 @@ export function WishTab({ query, onOpenSong, port = deskWishPort }: WishTabProps
       ) : (
         <ul className="space-y-2.5">
           {rows.map((wish) => (
-            <WishRow key={wish.id} wish={wish} plusing={plusing !== null} onPlus={() => void plus(wish)} onOpen={() => void open(wish)} />
+            <WishRow
+              key={wish.id}
+              wish={wish}
+              plusing={plusing !== null}
+              onPlus={() => void plus(wish)}
+              onOpen={() => void open(wish)}
+            />
           ))}
         </ul>
       )}

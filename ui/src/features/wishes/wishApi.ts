@@ -57,11 +57,19 @@ async function wishCall(path: string, options: DeskOptions = {}): Promise<unknow
   return isObject(answer.json) ? answer.json.data : undefined;
 }
 
-export async function listWishes(view: WishView, page: number, query: string, signal: AbortSignal): Promise<Page<Wish>> {
+export async function listWishes(
+  view: WishView,
+  page: number,
+  query: string,
+  signal: AbortSignal,
+): Promise<Page<Wish>> {
   const params = new URLSearchParams({ page: String(page), limit: String(WISH_PAGE_SIZE) });
   if (query) params.set('q', query);
   const data = await wishCall(`${LIST_PATHS[view]}?${params}`, { signal });
-  const items = isObject(data) && Array.isArray(data.items) ? data.items.map(readWish).filter((wish): wish is Wish => wish !== null) : [];
+  const items =
+    isObject(data) && Array.isArray(data.items)
+      ? data.items.map(readWish).filter((wish): wish is Wish => wish !== null)
+      : [];
   const totalPages = isObject(data) ? Number(data.totalPages) : 0;
   return { items, page, totalPages: Number.isFinite(totalPages) ? totalPages : page };
 }

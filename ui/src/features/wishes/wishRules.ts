@@ -1,7 +1,12 @@
 // What a wish row shows, and the rules of the wish form.
 import type { Wish } from './wishApi';
 
-const STATUS_LABELS: Record<string, string> = { pending: '待审核', open: '已受理', completed: '已上线', rejected: '已驳回' };
+const STATUS_LABELS: Record<string, string> = {
+  pending: '待审核',
+  open: '已受理',
+  completed: '已上线',
+  rejected: '已驳回',
+};
 
 export function statusLabel(status: string): string {
   return STATUS_LABELS[status] ?? '已关闭';

@@ -37,7 +37,9 @@ describe('wish rows', () => {
     ['mine', '', '还没有心愿，提交一首或给别人的心愿 +1'],
     ['completed', '', '还没有已完成的心愿'],
     ['open', '', '暂无已受理的心愿'],
-  ] as const)('an empty %s list with query %j says %s', (view, query, text) => expect(emptyText(view, query)).toBe(text));
+  ] as const)('an empty %s list with query %j says %s', (view, query, text) =>
+    expect(emptyText(view, query)).toBe(text),
+  );
 
   it('trims the form and needs a title', () => {
     expect(wishForm({ title: '  ', author: 'a', remark: '' })).toEqual({ error: '请填写曲名' });

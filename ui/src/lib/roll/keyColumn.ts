@@ -34,7 +34,12 @@ export interface KeyColumnLook {
 
 const LABEL_INSET_PX = { left: 3, right: 4 };
 
-export function drawKeyColumn(ctx: CanvasRenderingContext2D, view: RollView, layout: RollLayout, look: KeyColumnLook): void {
+export function drawKeyColumn(
+  ctx: CanvasRenderingContext2D,
+  view: RollView,
+  layout: RollLayout,
+  look: KeyColumnLook,
+): void {
   const top = rollTopPx(layout);
   const width = layout.keyColumnPx;
   if (look.background) {
@@ -68,7 +73,11 @@ export function drawKeyColumn(ctx: CanvasRenderingContext2D, view: RollView, lay
     for (const label of key.labels) {
       ctx.fillStyle = label.colour;
       ctx.textAlign = label.align;
-      ctx.fillText(label.text, label.align === 'left' ? LABEL_INSET_PX.left : width - LABEL_INSET_PX.right, y + view.rowPx / 2);
+      ctx.fillText(
+        label.text,
+        label.align === 'left' ? LABEL_INSET_PX.left : width - LABEL_INSET_PX.right,
+        y + view.rowPx / 2,
+      );
     }
   }
   if (look.edge) {

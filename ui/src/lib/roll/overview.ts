@@ -32,7 +32,12 @@ export function drawOverviewNotes<N extends OverviewNote>(
     const fill = fillOf(note);
     let path = paths.get(fill);
     if (!path) paths.set(fill, (path = new Path2D()));
-    path.rect(note.t * scaleX, MARGIN_PX + (window.high - note.pitch) * rowPx, Math.max(1, note.dur * scaleX), Math.max(1, rowPx));
+    path.rect(
+      note.t * scaleX,
+      MARGIN_PX + (window.high - note.pitch) * rowPx,
+      Math.max(1, note.dur * scaleX),
+      Math.max(1, rowPx),
+    );
   }
   for (const [fill, path] of paths) {
     ctx.globalAlpha = fill.alpha;
@@ -49,14 +54,26 @@ export interface OverviewFrameLook {
 }
 
 /** The strip's background with the notes' canvas over the roll's width. */
-export function drawOverviewStrip(ctx: CanvasRenderingContext2D, view: RollView, layout: RollLayout, background: string, notes: CanvasImageSource | null): void {
+export function drawOverviewStrip(
+  ctx: CanvasRenderingContext2D,
+  view: RollView,
+  layout: RollLayout,
+  background: string,
+  notes: CanvasImageSource | null,
+): void {
   ctx.fillStyle = background;
   ctx.fillRect(0, 0, layout.keyColumnPx + view.widthPx, layout.overviewPx);
   if (notes) ctx.drawImage(notes, layout.keyColumnPx, 0, view.widthPx, layout.overviewPx);
 }
 
 /** The frame round the part of the score the roll shows. */
-export function drawOverviewFrame(ctx: CanvasRenderingContext2D, view: RollView, layout: RollLayout, lengthTime: number, look: OverviewFrameLook): void {
+export function drawOverviewFrame(
+  ctx: CanvasRenderingContext2D,
+  view: RollView,
+  layout: RollLayout,
+  lengthTime: number,
+  look: OverviewFrameLook,
+): void {
   const x = layout.keyColumnPx + overviewX(view, view.leftTime, lengthTime);
   const shown = overviewX(view, rightTime(view), lengthTime) - overviewX(view, view.leftTime, lengthTime);
   const width = Math.min(Math.max(look.minWidthPx, shown), layout.keyColumnPx + view.widthPx - x);

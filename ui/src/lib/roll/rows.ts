@@ -1,6 +1,15 @@
 // The roll's rows and grid: shaded rows, a line under each row, and the grid lines of bars,
 // beats and quarter beats. Drawn in the canvas's coordinates, the key column at x 0.
-import { gridLineBeats, rollTopPx, rowsInSight, type RollLayout, type RollView, timeAtX, xOfTime, yOfPitch } from '../../core/rollGeometry';
+import {
+  gridLineBeats,
+  rollTopPx,
+  rowsInSight,
+  type RollLayout,
+  type RollView,
+  timeAtX,
+  xOfTime,
+  yOfPitch,
+} from '../../core/rollGeometry';
 import { BEATS_PER_BAR } from '../../core/snap';
 
 export interface Fill {
@@ -44,7 +53,13 @@ export function drawRows(ctx: CanvasRenderingContext2D, view: RollView, layout: 
 
 /** Lines down the roll, as close as the zoom allows: `timePerBeat` is one beat in the view's
  * time unit. */
-export function drawGrid(ctx: CanvasRenderingContext2D, view: RollView, layout: RollLayout, timePerBeat: number, look: GridLook): void {
+export function drawGrid(
+  ctx: CanvasRenderingContext2D,
+  view: RollView,
+  layout: RollLayout,
+  timePerBeat: number,
+  look: GridLook,
+): void {
   const stepBeats = gridLineBeats(view.pxPerTime * timePerBeat);
   const stepTime = stepBeats * timePerBeat;
   const last = timeAtX(view, view.widthPx);

@@ -12,7 +12,13 @@ export interface RulerLook {
   readonly thinBarPx: number;
 }
 
-export function drawRuler(ctx: CanvasRenderingContext2D, view: RollView, layout: RollLayout, timePerBeat: number, look: RulerLook): void {
+export function drawRuler(
+  ctx: CanvasRenderingContext2D,
+  view: RollView,
+  layout: RollLayout,
+  timePerBeat: number,
+  look: RulerLook,
+): void {
   const { keyColumnPx, overviewPx, rulerPx } = layout;
   if (look.background) {
     ctx.fillStyle = look.background;

@@ -17,7 +17,14 @@ export function boxGesture(ctx: RollContext, press: RollPointer, isAdding: boole
     move: (pointer) => (current = pointer),
     end(pointer) {
       const score = editorStore.get().score;
-      const ids = notesInBox(score.notes, ctx.longest(), startBeat, beatAt(ctx, pointer), startPitch, pitchAt(ctx, pointer));
+      const ids = notesInBox(
+        score.notes,
+        ctx.longest(),
+        startBeat,
+        beatAt(ctx, pointer),
+        startPitch,
+        pitchAt(ctx, pointer),
+      );
       patch({ score: withSelection(score, isPastThreshold(press, pointer) ? [...kept, ...ids] : kept) });
     },
     cancel: () => undefined,

@@ -23,7 +23,8 @@ export function drawGesture(ctx: RollContext, press: RollPointer, isOpening: boo
   return scoreDrag(ctx, {
     pressed: state.score,
     base: state.score,
-    step: (pointer) => resizeNotes(origin, ids, Math.max(0, beatAt(ctx, pointer) - noteEnd(note)), snapFor(editorStore.get(), pointer)),
+    step: (pointer) =>
+      resizeNotes(origin, ids, Math.max(0, beatAt(ctx, pointer) - noteEnd(note)), snapFor(editorStore.get(), pointer)),
     onEnd() {
       const drawn = editorStore.get().score.notes.find((n) => n.id === note.id);
       if (drawn) patch({ lastLengthBeats: drawn.dur });

@@ -19,7 +19,14 @@ export function eraseGesture(ctx: RollContext, press: RollPointer, isOnNote: boo
     step(pointer): EditorScore {
       const current = editorStore.get().score;
       const view = ctx.view();
-      const under = notesAlong(visibleNotes(current.notes, ctx.longest(), view), view, rollX(last), rollY(last), rollX(pointer), rollY(pointer));
+      const under = notesAlong(
+        visibleNotes(current.notes, ctx.longest(), view),
+        view,
+        rollX(last),
+        rollY(last),
+        rollX(pointer),
+        rollY(pointer),
+      );
       last = pointer;
       return under.size > 0 ? deleteNotes(current, under) : current;
     },

@@ -14,7 +14,14 @@ import { gestureFor, type RollContext, type RollPointer } from '.';
 // The test view: the roll from beat 4 at 40 px a beat, pitch 80 at its top in rows of 18 px,
 // right of the 58 px key column and below the 46 px of overview and ruler.
 function at(beat: number, pitch: number, keys: Partial<RollPointer> = {}): RollPointer {
-  return { x: 58 + (beat - 4) * 40, y: 46 + (80 - pitch - 0.5) * 18, isShift: false, isCtrl: false, isAlt: false, ...keys };
+  return {
+    x: 58 + (beat - 4) * 40,
+    y: 46 + (80 - pitch - 0.5) * 18,
+    isShift: false,
+    isCtrl: false,
+    isAlt: false,
+    ...keys,
+  };
 }
 
 const n1 = note(1, 5, 1, 72);
@@ -99,7 +106,7 @@ const cases: Record<string, Case> = {
     ended: (_, roll) => expect([roll.auditions, roll.isAuditioning()]).toEqual([[70, 72], false]),
     cancelled: (_, roll) => expect(roll.isAuditioning()).toBe(false),
   },
-  'overview': {
+  overview: {
     press: { ...at(14, 0), y: 10 },
     to: { ...at(9, 0), y: 10 },
     ended: (_, roll) => expect(roll.view().leftTime).toBe(0),
@@ -134,12 +141,16 @@ const cases: Record<string, Case> = {
       expect(state.history.undo).toHaveLength(0);
     },
   },
-  'slice': {
+  slice: {
     prefs: { tool: 'slice' },
     press: at(5.5, 74),
     to: at(5.5, 70),
     ended: (state) => {
-      expect(rows(state.score).filter(([, , , pitch]) => pitch === 72).map(([, t, dur]) => [t, dur])).toEqual([
+      expect(
+        rows(state.score)
+          .filter(([, , , pitch]) => pitch === 72)
+          .map(([, t, dur]) => [t, dur]),
+      ).toEqual([
         [5, 0.5],
         [5.5, 0.5],
       ]);
@@ -155,7 +166,7 @@ const cases: Record<string, Case> = {
       oneStep(state);
     },
   },
-  'resize (a note\'s right edge)': {
+  "resize (a note's right edge)": {
     press: { ...at(9, 74), x: at(9, 74).x - 4 },
     to: { ...at(10, 74), x: at(10, 74).x - 4 },
     ended: (state) => {
@@ -164,7 +175,7 @@ const cases: Record<string, Case> = {
       oneStep(state);
     },
   },
-  'move': {
+  move: {
     press: at(5.5, 72),
     to: at(6.5, 74),
     ended: (state, roll) => {
@@ -177,7 +188,11 @@ const cases: Record<string, Case> = {
     press: at(5.5, 72, { isShift: true }),
     to: at(6.5, 72, { isShift: true }),
     ended: (state) => {
-      expect(rows(state.score).filter(([, , , pitch]) => pitch === 72).map(([, t]) => t)).toEqual([5, 6]);
+      expect(
+        rows(state.score)
+          .filter(([, , , pitch]) => pitch === 72)
+          .map(([, t]) => t),
+      ).toEqual([5, 6]);
       oneStep(state);
     },
   },
@@ -185,7 +200,11 @@ const cases: Record<string, Case> = {
     press: at(10.3, 65),
     to: at(11.3, 65),
     ended: (state) => {
-      expect(rows(state.score).filter(([, , , pitch]) => pitch === 65).map(([, t, dur]) => [t, dur])).toEqual([[11.25, 0.25]]);
+      expect(
+        rows(state.score)
+          .filter(([, , , pitch]) => pitch === 65)
+          .map(([, t, dur]) => [t, dur]),
+      ).toEqual([[11.25, 0.25]]);
       oneStep(state);
     },
   },
@@ -193,7 +212,11 @@ const cases: Record<string, Case> = {
     press: at(10.1, 65, { isShift: true }),
     to: at(12.1, 65, { isShift: true }),
     ended: (state) => {
-      expect(rows(state.score).filter(([, , , pitch]) => pitch === 65).map(([, t, dur]) => [t, dur])).toEqual([[10, 2]]);
+      expect(
+        rows(state.score)
+          .filter(([, , , pitch]) => pitch === 65)
+          .map(([, t, dur]) => [t, dur]),
+      ).toEqual([[10, 2]]);
       expect(state.lastLengthBeats).toBe(2);
       oneStep(state);
     },

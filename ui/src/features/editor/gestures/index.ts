@@ -24,7 +24,12 @@ export type { RollContext, RollGesture, RollPointer } from './roll';
 
 /** The selection's stretch handle; the slice tool has none. */
 export function stretchHandleOf(state: EditorState, view: RollView): RectPx | null {
-  return state.prefs.tool === 'slice' ? null : stretchHandle(state.score.notes.filter((n) => state.score.selection.has(n.id)), view);
+  return state.prefs.tool === 'slice'
+    ? null
+    : stretchHandle(
+        state.score.notes.filter((n) => state.score.selection.has(n.id)),
+        view,
+      );
 }
 
 /** The gesture a press of `button` (MouseEvent.button) starts, or null. */
@@ -33,7 +38,9 @@ export function gestureFor(ctx: RollContext, button: number, press: RollPointer)
   const view = ctx.view();
   const area = areaAt(EDITOR_LAYOUT, press.x, press.y);
   const isOnRoll = area === 'roll';
-  const hit = isOnRoll ? hitNote(visibleNotes(state.score.notes, ctx.longest(), view), view, rollX(press), rollY(press)) : null;
+  const hit = isOnRoll
+    ? hitNote(visibleNotes(state.score.notes, ctx.longest(), view), view, rollX(press), rollY(press))
+    : null;
   const handle = stretchHandleOf(state, view);
   const action = pressAction({
     button,
@@ -69,7 +76,13 @@ export function gestureFor(ctx: RollContext, button: number, press: RollPointer)
       return resizeGesture(ctx, press, hit!.note.id, action.isGroup);
     case 'move': {
       const ids = action.isGroup ? state.score.selection : new Set([hit!.note.id]);
-      return moveGesture(ctx, press, { pressed: state.score, origin: withSelection(state.score, ids), ids, isCopy: action.isCopy, pitch: hit!.note.pitch });
+      return moveGesture(ctx, press, {
+        pressed: state.score,
+        origin: withSelection(state.score, ids),
+        ids,
+        isCopy: action.isCopy,
+        pitch: hit!.note.pitch,
+      });
     }
     case 'draw':
       return drawGesture(ctx, press, action.isOpening);

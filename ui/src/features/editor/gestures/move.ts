@@ -35,9 +35,17 @@ export function moveGesture(ctx: RollContext, press: RollPointer, notes: MovedNo
         base = copyNotes(notes.origin, moving, nextNoteId);
         moving = base.selection;
       }
-      const move = { dt: beatAt(ctx, pointer) - beatAt(ctx, press), dp: pitchAt(ctx, pointer) - pitchAt(ctx, press), isShift: pointer.isShift, isCtrl: pointer.isCtrl };
+      const move = {
+        dt: beatAt(ctx, pointer) - beatAt(ctx, press),
+        dp: pitchAt(ctx, pointer) - pitchAt(ctx, press),
+        isShift: pointer.isShift,
+        isCtrl: pointer.isCtrl,
+      };
       const moved = dragNotes(base, moving, move, snapFor(editorStore.get(), pointer));
-      const pitch = notes.pitch + (moved.notes.find((n) => moving.has(n.id))?.pitch ?? 0) - (base.notes.find((n) => moving.has(n.id))?.pitch ?? 0);
+      const pitch =
+        notes.pitch +
+        (moved.notes.find((n) => moving.has(n.id))?.pitch ?? 0) -
+        (base.notes.find((n) => moving.has(n.id))?.pitch ?? 0);
       if (pitch !== sounding) ctx.sound.auditionPitch((sounding = pitch));
       return moved;
     },

@@ -6,7 +6,8 @@ import { editorStore } from '../editorState';
 import { type RollContext, type RollGesture, type RollPointer, rollX } from './roll';
 
 export function overviewGesture(ctx: RollContext, press: RollPointer): RollGesture {
-  const follow = (pointer: RollPointer) => ctx.setView(overviewView(ctx.view(), rollX(pointer), viewLength(editorStore.get().score.notes)));
+  const follow = (pointer: RollPointer) =>
+    ctx.setView(overviewView(ctx.view(), rollX(pointer), viewLength(editorStore.get().score.notes)));
   follow(press);
   return { autoScroll: false, move: follow, end: follow, cancel: () => undefined };
 }

@@ -15,7 +15,8 @@ export function resizeGesture(ctx: RollContext, press: RollPointer, noteId: Note
   return scoreDrag(ctx, {
     pressed,
     base,
-    step: (pointer) => resizeNotes(base, ids, beatAt(ctx, pointer) - beatAt(ctx, press), snapFor(editorStore.get(), pointer)),
+    step: (pointer) =>
+      resizeNotes(base, ids, beatAt(ctx, pointer) - beatAt(ctx, press), snapFor(editorStore.get(), pointer)),
     onEnd() {
       const note = editorStore.get().score.notes.find((n) => n.id === noteId);
       if (note) patch({ lastLengthBeats: note.dur });

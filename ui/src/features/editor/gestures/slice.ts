@@ -18,6 +18,9 @@ export function sliceGesture(ctx: RollContext, press: RollPointer): RollGesture 
       commitDrag(state.score);
     },
     cancel: () => undefined,
-    marks: () => ({ box: null, sliceLine: { x0: rollX(press), y0: rollY(press), x1: rollX(current), y1: rollY(current) } }),
+    marks: () => ({
+      box: null,
+      sliceLine: { x0: rollX(press), y0: rollY(press), x1: rollX(current), y1: rollY(current) },
+    }),
   };
 }

@@ -9,6 +9,7 @@ export function stretchGesture(ctx: RollContext): RollGesture {
   return scoreDrag(ctx, {
     pressed,
     base: pressed,
-    step: (pointer) => stretchNotes(pressed, pressed.selection, beatAt(ctx, pointer), snapFor(editorStore.get(), pointer)),
+    step: (pointer) =>
+      stretchNotes(pressed, pressed.selection, beatAt(ctx, pointer), snapFor(editorStore.get(), pointer)),
   });
 }

@@ -3,7 +3,12 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { bassLabel, shownBass, storedBass } from './controlValues';
 
-export function BassSpin({ stored, transpose, disabled, onStore }: {
+export function BassSpin({
+  stored,
+  transpose,
+  disabled,
+  onStore,
+}: {
   stored: number;
   transpose: number;
   disabled: boolean;
@@ -38,7 +43,14 @@ export function BassSpin({ stored, transpose, disabled, onStore }: {
   }
 
   function onKeyDown(event: KeyboardEvent<HTMLDivElement>) {
-    const next = { ArrowUp: shown + 1, ArrowRight: shown + 1, ArrowDown: shown - 1, ArrowLeft: shown - 1, Home: 0, End: 127 }[event.key];
+    const next = {
+      ArrowUp: shown + 1,
+      ArrowRight: shown + 1,
+      ArrowDown: shown - 1,
+      ArrowLeft: shown - 1,
+      Home: 0,
+      End: 127,
+    }[event.key];
     if (next === undefined) return;
     event.preventDefault();
     set(next);

@@ -2,7 +2,15 @@
 import { useRef, type KeyboardEvent, type PointerEvent } from 'react';
 import { sliderValue } from './controlValues';
 
-export function PointerSlider({ label, min, max, step, value, shown, onChange }: {
+export function PointerSlider({
+  label,
+  min,
+  max,
+  step,
+  value,
+  shown,
+  onChange,
+}: {
   label: string;
   min: number;
   max: number;
@@ -22,7 +30,12 @@ export function PointerSlider({ label, min, max, step, value, shown, onChange }:
   }
 
   function onKeyDown(event: KeyboardEvent<HTMLDivElement>) {
-    const delta = event.key === 'ArrowRight' || event.key === 'ArrowUp' ? step : event.key === 'ArrowLeft' || event.key === 'ArrowDown' ? -step : 0;
+    const delta =
+      event.key === 'ArrowRight' || event.key === 'ArrowUp'
+        ? step
+        : event.key === 'ArrowLeft' || event.key === 'ArrowDown'
+          ? -step
+          : 0;
     if (delta === 0) return;
     event.preventDefault();
     const next = sliderValue(value + delta, min, max, step);
@@ -53,8 +66,14 @@ export function PointerSlider({ label, min, max, step, value, shown, onChange }:
         onKeyDown={onKeyDown}
       >
         <div className="absolute top-1/2 right-0 left-0 h-1.5 -translate-y-1/2 rounded-full bg-sunken" />
-        <div className="absolute top-1/2 left-0 h-1.5 -translate-y-1/2 rounded-full bg-accent" style={{ width: `${share * 100}%` }} />
-        <div className="absolute top-1/2 size-4 -translate-x-1/2 -translate-y-1/2 rounded-full border-2 border-accent bg-raised shadow" style={{ left: `${share * 100}%` }} />
+        <div
+          className="absolute top-1/2 left-0 h-1.5 -translate-y-1/2 rounded-full bg-accent"
+          style={{ width: `${share * 100}%` }}
+        />
+        <div
+          className="absolute top-1/2 size-4 -translate-x-1/2 -translate-y-1/2 rounded-full border-2 border-accent bg-raised shadow"
+          style={{ left: `${share * 100}%` }}
+        />
       </div>
       <span className="w-14 shrink-0 text-right text-sm tabular-nums">{shown}</span>
     </div>

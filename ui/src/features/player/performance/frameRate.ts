@@ -27,7 +27,8 @@ export function parseFrameRate(text: string): { rate: number | null } | { error:
   const trimmed = text.trim();
   if (trimmed === '') return { rate: null };
   const value = Number(trimmed);
-  if (!Number.isFinite(value) || !valid(value)) return { error: `帧率要在 1 到 ${FRAME_RATE_MAX} 之间，或填 0 不按帧排布` };
+  if (!Number.isFinite(value) || !valid(value))
+    return { error: `帧率要在 1 到 ${FRAME_RATE_MAX} 之间，或填 0 不按帧排布` };
   return { rate: value };
 }
 

@@ -3,7 +3,14 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BridgeEvent } from '../../../bridge';
 import type { Song } from '../../../core/song';
 import { writeFrameRate } from './frameRate';
-import { followPerformance, performanceStore, startArgs, stopPerformance, togglePerformance, type PerformanceUi } from './performance';
+import {
+  followPerformance,
+  performanceStore,
+  startArgs,
+  stopPerformance,
+  togglePerformance,
+  type PerformanceUi,
+} from './performance';
 import { readPrefs, writePrefs } from '../../../lib/songPrefs';
 
 const site = vi.hoisted(() => ({ accepted: true, posts: [] as string[] }));
@@ -16,7 +23,21 @@ vi.mock('../../../site/site', () => ({
 }));
 
 function song(songId: string, extra: Partial<Song> = {}): Song {
-  return { songId, title: 't', durationMs: 60_000, bpm: 120, createdAt: '', authorName: '', likeCount: 0, favoriteCount: 0, commentCount: 0, useCount: 0, liked: false, favorited: false, ...extra };
+  return {
+    songId,
+    title: 't',
+    durationMs: 60_000,
+    bpm: 120,
+    createdAt: '',
+    authorName: '',
+    likeCount: 0,
+    favoriteCount: 0,
+    commentCount: 0,
+    useCount: 0,
+    liked: false,
+    favorited: false,
+    ...extra,
+  };
 }
 
 function fakeProgram({ elevated = true } = {}) {
@@ -37,7 +58,8 @@ function fakeProgram({ elevated = true } = {}) {
     },
   };
   const commands = () => invoke.mock.calls.map(([cmd]) => cmd);
-  const status = (phase: string) => listeners.get('harmonica-ingame')?.({ event: 'harmonica-ingame', payload: { phase, message: '' } });
+  const status = (phase: string) =>
+    listeners.get('harmonica-ingame')?.({ event: 'harmonica-ingame', payload: { phase, message: '' } });
   return { invoke, emit, commands, status, listeners };
 }
 
@@ -77,7 +99,10 @@ describe('performance start', () => {
     const stop = followPerformance();
     await togglePerformance(song('local:a'), fakeUi());
     expect(program.commands()).toContain('create_bubble_window');
-    expect(program.invoke).toHaveBeenCalledWith('start_harmonica_ingame_local', expect.objectContaining({ localId: 'a' }));
+    expect(program.invoke).toHaveBeenCalledWith(
+      'start_harmonica_ingame_local',
+      expect.objectContaining({ localId: 'a' }),
+    );
     expect(performanceStore.get().performing).toBe('local:a');
     program.status('stopped');
     expect(performanceStore.get().performing).toBe('local:a');

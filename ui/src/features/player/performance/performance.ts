@@ -143,7 +143,8 @@ export function stopPerformance(): void {
 
 /** Changes the speed of the song being performed at once. */
 export function sendPlaySpeed(songId: string, speed: number): void {
-  if (performanceStore.get().performing === songId) invoke('set_harmonica_play_speed', { speed }).catch(() => undefined);
+  if (performanceStore.get().performing === songId)
+    invoke('set_harmonica_play_speed', { speed }).catch(() => undefined);
 }
 
 /** Follows the native status and speed events; returns the unsubscribe. */

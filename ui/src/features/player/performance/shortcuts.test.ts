@@ -1,6 +1,14 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from 'vitest';
-import { assignmentError, DEFAULT_SHORTCUTS, entryForCode, loadShortcuts, readAnyKeyPause, saveShortcuts, toHotkeys } from './shortcuts';
+import {
+  assignmentError,
+  DEFAULT_SHORTCUTS,
+  entryForCode,
+  loadShortcuts,
+  readAnyKeyPause,
+  saveShortcuts,
+  toHotkeys,
+} from './shortcuts';
 
 describe('performance hotkeys', () => {
   beforeEach(() => localStorage.clear());
@@ -41,7 +49,15 @@ describe('performance hotkeys', () => {
     localStorage.setItem('harmonica_shortcuts', JSON.stringify({ ...DEFAULT_SHORTCUTS, stop: DEFAULT_SHORTCUTS.play }));
     expect(loadShortcuts()).toEqual(DEFAULT_SHORTCUTS);
     saveShortcuts({ ...DEFAULT_SHORTCUTS, play: entryForCode('F5')! });
-    expect(toHotkeys(loadShortcuts())).toEqual({ play: 116, stop: 120, slower: 117, faster: 118, playLabel: 'F5', slowerLabel: 'F6', fasterLabel: 'F7' });
+    expect(toHotkeys(loadShortcuts())).toEqual({
+      play: 116,
+      stop: 120,
+      slower: 117,
+      faster: 118,
+      playLabel: 'F5',
+      slowerLabel: 'F6',
+      fasterLabel: 'F7',
+    });
   });
 
   it.each([

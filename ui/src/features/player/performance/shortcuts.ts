@@ -31,18 +31,58 @@ export const DEFAULT_SHORTCUTS: ShortcutSet = {
 
 const SHORTCUTS_KEY = 'harmonica_shortcuts';
 export const SHORTCUTS_CHANGED = 'harmonica-shortcuts-changed';
-const MODIFIERS = new Set(['ShiftLeft', 'ShiftRight', 'ControlLeft', 'ControlRight', 'AltLeft', 'AltRight', 'MetaLeft', 'MetaRight', 'CapsLock', 'NumLock', 'Fn', 'FnLock']);
+const MODIFIERS = new Set([
+  'ShiftLeft',
+  'ShiftRight',
+  'ControlLeft',
+  'ControlRight',
+  'AltLeft',
+  'AltRight',
+  'MetaLeft',
+  'MetaRight',
+  'CapsLock',
+  'NumLock',
+  'Fn',
+  'FnLock',
+]);
 const NOTE_KEYS = new Set(['KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB', 'KeyN', 'KeyM', 'Comma']);
 
 const NAMED: Record<string, [number, string]> = {
-  Space: [32, 'Space'], Escape: [27, 'Esc'], Tab: [9, 'Tab'], Enter: [13, 'Enter'], NumpadEnter: [13, 'Enter'],
-  Backspace: [8, 'Backspace'], Insert: [45, 'Insert'], Delete: [46, 'Delete'], Home: [36, 'Home'], End: [35, 'End'],
-  PageUp: [33, 'PgUp'], PageDown: [34, 'PgDn'], ArrowLeft: [37, '←'], ArrowUp: [38, '↑'], ArrowRight: [39, '→'],
-  ArrowDown: [40, '↓'], Pause: [19, 'Pause'], ScrollLock: [145, 'ScrLk'], ContextMenu: [93, 'Menu'],
-  NumpadAdd: [107, 'Num+'], NumpadSubtract: [109, 'Num-'], NumpadMultiply: [106, 'Num*'], NumpadDivide: [111, 'Num/'],
-  NumpadDecimal: [110, 'Num.'], Minus: [189, '-'], Equal: [187, '='], BracketLeft: [219, '['], BracketRight: [221, ']'],
-  Backslash: [220, '\\'], Semicolon: [186, ';'], Quote: [222, "'"], Backquote: [192, '`'], Period: [190, '.'],
-  Slash: [191, '/'], IntlBackslash: [226, '\\'],
+  Space: [32, 'Space'],
+  Escape: [27, 'Esc'],
+  Tab: [9, 'Tab'],
+  Enter: [13, 'Enter'],
+  NumpadEnter: [13, 'Enter'],
+  Backspace: [8, 'Backspace'],
+  Insert: [45, 'Insert'],
+  Delete: [46, 'Delete'],
+  Home: [36, 'Home'],
+  End: [35, 'End'],
+  PageUp: [33, 'PgUp'],
+  PageDown: [34, 'PgDn'],
+  ArrowLeft: [37, '←'],
+  ArrowUp: [38, '↑'],
+  ArrowRight: [39, '→'],
+  ArrowDown: [40, '↓'],
+  Pause: [19, 'Pause'],
+  ScrollLock: [145, 'ScrLk'],
+  ContextMenu: [93, 'Menu'],
+  NumpadAdd: [107, 'Num+'],
+  NumpadSubtract: [109, 'Num-'],
+  NumpadMultiply: [106, 'Num*'],
+  NumpadDivide: [111, 'Num/'],
+  NumpadDecimal: [110, 'Num.'],
+  Minus: [189, '-'],
+  Equal: [187, '='],
+  BracketLeft: [219, '['],
+  BracketRight: [221, ']'],
+  Backslash: [220, '\\'],
+  Semicolon: [186, ';'],
+  Quote: [222, "'"],
+  Backquote: [192, '`'],
+  Period: [190, '.'],
+  Slash: [191, '/'],
+  IntlBackslash: [226, '\\'],
 };
 
 /** The entry of a key code name, or null for a key that cannot be assigned. */
@@ -71,8 +111,13 @@ export function assignmentError(set: ShortcutSet, id: HotkeyId, entry: ShortcutE
 function isEntry(value: unknown): value is ShortcutEntry {
   const entry = value as ShortcutEntry;
   return (
-    entry !== null && typeof entry === 'object' && typeof entry.code === 'string' && typeof entry.label === 'string' &&
-    Number.isInteger(entry.vk) && entry.vk >= 8 && entry.vk <= 254
+    entry !== null &&
+    typeof entry === 'object' &&
+    typeof entry.code === 'string' &&
+    typeof entry.label === 'string' &&
+    Number.isInteger(entry.vk) &&
+    entry.vk >= 8 &&
+    entry.vk <= 254
   );
 }
 
@@ -84,7 +129,9 @@ export function loadShortcuts(): ShortcutSet {
     const set = stored as unknown as ShortcutSet;
     const codes = new Set(HOTKEY_IDS.map((id) => set[id].vk));
     if (codes.size !== HOTKEY_IDS.length) return DEFAULT_SHORTCUTS;
-    return Object.fromEntries(HOTKEY_IDS.map((id) => [id, { code: set[id].code, vk: set[id].vk, label: set[id].label }])) as ShortcutSet;
+    return Object.fromEntries(
+      HOTKEY_IDS.map((id) => [id, { code: set[id].code, vk: set[id].vk, label: set[id].label }]),
+    ) as ShortcutSet;
   } catch {
     return DEFAULT_SHORTCUTS;
   }

@@ -21,7 +21,12 @@ vi.mock('./draw', () => ({
 }));
 vi.mock('./colours', () => ({ themeColours: () => ({}) }));
 
-const NOTES: ScoreNote[] = Array.from({ length: 32 }, (_, i) => ({ t: i / 2, dur: 0.5, pitch: 60 + (i % 12), velocity: 90 }));
+const NOTES: ScoreNote[] = Array.from({ length: 32 }, (_, i) => ({
+  t: i / 2,
+  dur: 0.5,
+  pitch: 60 + (i % 12),
+  velocity: 90,
+}));
 const RANGE: ScoreRange = { active: false, hasIn: false, hasOut: false, inPoint: 0, outPoint: 16, duration: 16 };
 
 function props(melodyExtract: boolean): ScoreViewProps {
@@ -65,12 +70,17 @@ describe('the score view', () => {
       class {
         constructor(private readonly callback: ResizeObserverCallback) {}
         observe() {
-          this.callback([{ contentRect: { width: 600, height: 288 } } as ResizeObserverEntry], this as unknown as ResizeObserver);
+          this.callback(
+            [{ contentRect: { width: 600, height: 288 } } as ResizeObserverEntry],
+            this as unknown as ResizeObserver,
+          );
         }
         disconnect() {}
       },
     );
-    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue({ setTransform: () => undefined } as unknown as CanvasRenderingContext2D);
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue({
+      setTransform: () => undefined,
+    } as unknown as CanvasRenderingContext2D);
     mount = mountForTest();
   });
   afterEach(() => {

@@ -9,7 +9,16 @@ import { themeColours } from './colours';
 import { bassLine, fillRows, markCounts, pitchSpan, showNotes, timeSpan, type ShownScore } from './displayNotes';
 import { drawOverview, drawView, type Colours } from './draw';
 import { areaAt, rollTopPx, rowAtY, timeAtX } from '../../../core/rollGeometry';
-import { centredTopPitch, clampTopPitch, FOLLOW_SHARE, ROW_PX, rollView, rollWidth, SCORE_VIEW_LAYOUT as LAYOUT, type ViewState } from './layout';
+import {
+  centredTopPitch,
+  clampTopPitch,
+  FOLLOW_SHARE,
+  ROW_PX,
+  rollView,
+  rollWidth,
+  SCORE_VIEW_LAYOUT as LAYOUT,
+  type ViewState,
+} from './layout';
 import { useScoreNotes } from './useScoreNotes';
 import { clampScroll, clampZoom, START_PX_PER_SEC, zoomAround } from './zoom';
 
@@ -63,16 +72,28 @@ export function ScoreView(props: ScoreViewProps) {
   const [themeTick, setThemeTick] = useState(0);
 
   const shown: ShownScore | null = useMemo(
-    () => (notes.status === 'ready' ? showNotes(notes.notes, notes.unfiltered, { transpose, octaveFold, bass, lost }) : null),
+    () =>
+      notes.status === 'ready' ? showNotes(notes.notes, notes.unfiltered, { transpose, octaveFold, bass, lost }) : null,
     [notes, transpose, octaveFold, bass, lost],
   );
   const marked = useMemo(() => markCounts(shown), [shown]);
   const line = bassLine(bass, transpose);
   const spanSec = shown ? timeSpan(props.durationMs, shown.notes) : 0.001;
   const rows = Math.floor(Math.max(0, size.height - rollTopPx(LAYOUT)) / ROW_PX);
-  const [lowPitch, highPitch] = shown ? fillRows(pitchSpan(shown, { reachDown: bass > 0 || (line !== null && line >= 60), picking }), rows) : [60, 97];
+  const [lowPitch, highPitch] = shown
+    ? fillRows(pitchSpan(shown, { reachDown: bass > 0 || (line !== null && line >= 60), picking }), rows)
+    : [60, 97];
 
-  const viewRef = useRef<ViewState>({ widthPx: 0, heightPx: 0, pxPerSec: START_PX_PER_SEC, scrollSec: 0, topPitch: 97, lowPitch: 60, highPitch: 97, spanSec: 1 });
+  const viewRef = useRef<ViewState>({
+    widthPx: 0,
+    heightPx: 0,
+    pxPerSec: START_PX_PER_SEC,
+    scrollSec: 0,
+    topPitch: 97,
+    lowPitch: 60,
+    highPitch: 97,
+    spanSec: 1,
+  });
   const view = viewRef.current;
   // While the notes are fetched again there is no span to clamp against: the zoom and scroll the
   // player chose wait for the new notes.
@@ -98,7 +119,15 @@ export function ScoreView(props: ScoreViewProps) {
       const rollW = rollWidth(view);
       view.scrollSec = clampScroll(position - (rollW * FOLLOW_SHARE) / view.pxPerSec, view.pxPerSec, rollW, spanSec);
     }
-    drawView(ctx, view, shown, overviewRef.current, beatSec(current.bpm), { range: current.range, bassLine: line, positionSec: position, hoverPitch: hoverRef.current }, coloursRef.current);
+    drawView(
+      ctx,
+      view,
+      shown,
+      overviewRef.current,
+      beatSec(current.bpm),
+      { range: current.range, bassLine: line, positionSec: position, hoverPitch: hoverRef.current },
+      coloursRef.current,
+    );
     const times = (window.__korrinDrawTimes ??= []);
     times.push(performance.now() - began);
     if (times.length > 2000) times.splice(0, 1000);
@@ -159,7 +188,8 @@ export function ScoreView(props: ScoreViewProps) {
     overview.height = LAYOUT.overviewPx;
     const ctx = overview.getContext('2d');
     const canvas = canvasRef.current;
-    if (ctx && canvas) drawOverview(ctx, width, shown, spanSec, lowPitch, highPitch, (coloursRef.current ??= themeColours(canvas)));
+    if (ctx && canvas)
+      drawOverview(ctx, width, shown, spanSec, lowPitch, highPitch, (coloursRef.current ??= themeColours(canvas)));
   }, [shown, size.width, spanSec, lowPitch, highPitch, themeTick]);
 
   useEffect(() => {
@@ -199,7 +229,12 @@ export function ScoreView(props: ScoreViewProps) {
         Object.assign(view, zoomAround(view, -steps, anchor, rollW, view.spanSec));
       } else if (event.shiftKey) {
         if (propsRef.current.moving) return;
-        view.scrollSec = clampScroll(view.scrollSec + (steps * rollW * 0.1) / view.pxPerSec, view.pxPerSec, rollW, view.spanSec);
+        view.scrollSec = clampScroll(
+          view.scrollSec + (steps * rollW * 0.1) / view.pxPerSec,
+          view.pxPerSec,
+          rollW,
+          view.spanSec,
+        );
       } else {
         view.topPitch = clampTopPitch(view, view.topPitch - steps);
       }
@@ -259,8 +294,10 @@ export function ScoreView(props: ScoreViewProps) {
     redraw();
   };
 
-  if (notes.status === 'loading') return <div className="grid h-64 place-items-center rounded-xl bg-sunken text-sm text-muted">正在加载谱面…</div>;
-  if (notes.status === 'failed') return <div className="grid h-64 place-items-center rounded-xl bg-sunken text-sm text-danger">{notes.text}</div>;
+  if (notes.status === 'loading')
+    return <div className="grid h-64 place-items-center rounded-xl bg-sunken text-sm text-muted">正在加载谱面…</div>;
+  if (notes.status === 'failed')
+    return <div className="grid h-64 place-items-center rounded-xl bg-sunken text-sm text-danger">{notes.text}</div>;
   if (shown && shown.notes.length === 0 && notes.notes.length === 0 && notes.unfiltered.length === 0) {
     return <div className="grid h-64 place-items-center rounded-xl bg-sunken text-sm text-muted">没有音符</div>;
   }

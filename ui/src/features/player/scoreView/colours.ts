@@ -14,7 +14,8 @@ export function themeColours(element: Element): Colours {
   const style = getComputedStyle(element);
   const value = (name: string, fallback: string) => style.getPropertyValue(name).trim() || fallback;
   const probe = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
-  const read = (name: string, fallback: string) => (probe ? resolve(probe, value(name, fallback)) : value(name, fallback));
+  const read = (name: string, fallback: string) =>
+    probe ? resolve(probe, value(name, fallback)) : value(name, fallback);
   return {
     background: read('--surface', '#171a20'),
     ink: read('--ink', '#e7eaf0'),

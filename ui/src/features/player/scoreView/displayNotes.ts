@@ -67,7 +67,11 @@ function lostMatcher(lost: readonly { t: number; pitch: number }[]): (t: number,
 }
 
 /** `notes` from the fetch with the song's settings; `unfiltered` from the fetch without the bass filter. */
-export function showNotes(notes: readonly ScoreNote[], unfiltered: readonly ScoreNote[], settings: ShowSettings): ShownScore {
+export function showNotes(
+  notes: readonly ScoreNote[],
+  unfiltered: readonly ScoreNote[],
+  settings: ShowSettings,
+): ShownScore {
   const visible = notes
     .map((note) => ({ note, pitch: displayPitch(note.pitch, settings.transpose, settings.octaveFold) }))
     .filter((entry): entry is { note: ScoreNote; pitch: number } => entry.pitch !== null)
@@ -78,7 +82,7 @@ export function showNotes(notes: readonly ScoreNote[], unfiltered: readonly Scor
     return pitch !== Math.round(note.pitch + settings.transpose) ? 'moved' : null;
   };
   const shown: ShownNote[] = [];
-  for (let first = 0; first < visible.length; ) {
+  for (let first = 0; first < visible.length;) {
     let end = first;
     let chosen = first;
     while (end < visible.length && visible[end].note.t - visible[first].note.t <= CLUSTER_SEC) {
@@ -87,7 +91,15 @@ export function showNotes(notes: readonly ScoreNote[], unfiltered: readonly Scor
     }
     for (let i = first; i < end; i++) {
       const { note, pitch } = visible[i];
-      shown.push({ t: note.t, dur: note.dur, pitch, sourcePitch: note.pitch, velocity: note.velocity, kind: i === chosen ? 'solid' : 'ghost', mark: markOf(note, pitch) });
+      shown.push({
+        t: note.t,
+        dur: note.dur,
+        pitch,
+        sourcePitch: note.pitch,
+        velocity: note.velocity,
+        kind: i === chosen ? 'solid' : 'ghost',
+        mark: markOf(note, pitch),
+      });
     }
     first = end;
   }
@@ -96,7 +108,16 @@ export function showNotes(notes: readonly ScoreNote[], unfiltered: readonly Scor
     for (const note of unfiltered) {
       if (note.pitch > settings.bass || kept.has(`${note.pitch}@${Math.round(note.t * 1000)}`)) continue;
       const pitch = displayPitch(note.pitch, settings.transpose, settings.octaveFold);
-      if (pitch !== null) shown.push({ t: note.t, dur: note.dur, pitch, sourcePitch: note.pitch, velocity: note.velocity, kind: 'bassGhost', mark: null });
+      if (pitch !== null)
+        shown.push({
+          t: note.t,
+          dur: note.dur,
+          pitch,
+          sourcePitch: note.pitch,
+          velocity: note.velocity,
+          kind: 'bassGhost',
+          mark: null,
+        });
     }
     shown.sort((a, b) => a.t - b.t);
   }
@@ -120,7 +141,10 @@ export function markCounts(score: ShownScore | null): { moved: number; lost: num
 
 /** Index range [from, to) of the notes that may overlap score seconds [startSec, endSec]. */
 export function visibleRange(score: ShownScore, startSec: number, endSec: number): [number, number] {
-  return [firstStartingAtOrAfter(score.notes, startSec - score.longestSec), firstStartingAtOrAfter(score.notes, endSec + 1e-9)];
+  return [
+    firstStartingAtOrAfter(score.notes, startSec - score.longestSec),
+    firstStartingAtOrAfter(score.notes, endSec + 1e-9),
+  ];
 }
 
 /** The displayed bass line: the bass pitch moved by the transposition, or null without one. */

@@ -49,7 +49,15 @@ function noteColour(note: ShownNote, colours: Colours): string {
 }
 
 /** The whole song in a strip: drawn when notes, size or theme change. */
-export function drawOverview(ctx: CanvasRenderingContext2D, widthPx: number, score: ShownScore, spanSec: number, lowPitch: number, highPitch: number, colours: Colours): void {
+export function drawOverview(
+  ctx: CanvasRenderingContext2D,
+  widthPx: number,
+  score: ShownScore,
+  spanSec: number,
+  lowPitch: number,
+  highPitch: number,
+  colours: Colours,
+): void {
   ctx.clearRect(0, 0, widthPx, LAYOUT.overviewPx);
   // One fill per kind and velocity, so the notes of each go into one path.
   const fills = new Map<NoteKind, Fill[]>();
@@ -57,7 +65,10 @@ export function drawOverview(ctx: CanvasRenderingContext2D, widthPx: number, sco
     const velocity = Math.min(127, Math.max(0, Math.round(note.velocity)));
     let kind = fills.get(note.kind);
     if (!kind) fills.set(note.kind, (kind = []));
-    return (kind[velocity] ??= { colour: noteColour(note, colours), alpha: noteAlpha({ ...note, velocity }, null, 0.55, 0.35) });
+    return (kind[velocity] ??= {
+      colour: noteColour(note, colours),
+      alpha: noteAlpha({ ...note, velocity }, null, 0.55, 0.35),
+    });
   };
   drawOverviewNotes(ctx, score.notes, widthPx, LAYOUT.overviewPx, spanSec, { low: lowPitch, high: highPitch }, fillOf);
 }
@@ -84,7 +95,9 @@ function keyColumnLook(view: ViewState, hoverPitch: number | null, colours: Colo
     key: (pitch) => ({
       white: null,
       black: null,
-      labels: [{ text: noteName(pitch, 'sharp'), colour: isBlackKey(pitch) ? colours.muted : colours.ink, align: 'left' }],
+      labels: [
+        { text: noteName(pitch, 'sharp'), colour: isBlackKey(pitch) ? colours.muted : colours.ink, align: 'left' },
+      ],
       highlight: pitch === hoverPitch ? hover : null,
     }),
   };
@@ -99,7 +112,13 @@ function drawBassLine(ctx: CanvasRenderingContext2D, view: RollView, bassLine: n
 }
 
 /** In and out points: the outside dimmed over ruler and roll, each point a line. */
-function drawRange(ctx: CanvasRenderingContext2D, view: RollView, range: Marks['range'], heightPx: number, colours: Colours): void {
+function drawRange(
+  ctx: CanvasRenderingContext2D,
+  view: RollView,
+  range: Marks['range'],
+  heightPx: number,
+  colours: Colours,
+): void {
   const { keyColumnPx, overviewPx } = LAYOUT;
   const right = keyColumnPx + view.widthPx;
   const inX = Math.max(keyColumnPx, keyColumnPx + xOfTime(view, range.inPoint));
@@ -107,7 +126,8 @@ function drawRange(ctx: CanvasRenderingContext2D, view: RollView, range: Marks['
   ctx.fillStyle = colours.background;
   ctx.globalAlpha = 0.55;
   if (inX > keyColumnPx) ctx.fillRect(keyColumnPx, overviewPx, inX - keyColumnPx, heightPx - overviewPx);
-  if (outX < right) ctx.fillRect(Math.max(keyColumnPx, outX), overviewPx, right - Math.max(keyColumnPx, outX), heightPx - overviewPx);
+  if (outX < right)
+    ctx.fillRect(Math.max(keyColumnPx, outX), overviewPx, right - Math.max(keyColumnPx, outX), heightPx - overviewPx);
   ctx.globalAlpha = 1;
   ctx.fillStyle = colours.note;
   for (const point of [range.inPoint, range.outPoint]) {
@@ -117,7 +137,13 @@ function drawRange(ctx: CanvasRenderingContext2D, view: RollView, range: Marks['
 }
 
 /** The range as a band in the overview. */
-function drawRangeBand(ctx: CanvasRenderingContext2D, view: RollView, range: Marks['range'], spanSec: number, colours: Colours): void {
+function drawRangeBand(
+  ctx: CanvasRenderingContext2D,
+  view: RollView,
+  range: Marks['range'],
+  spanSec: number,
+  colours: Colours,
+): void {
   const inX = overviewX(view, range.inPoint, spanSec);
   ctx.fillStyle = colours.note;
   ctx.globalAlpha = 0.15;
@@ -141,7 +167,13 @@ export function drawView(
   ctx.fillRect(0, 0, widthPx, heightPx);
   drawRows(ctx, view, LAYOUT, rowsLook(state, marks.bassLine, colours));
   drawGrid(ctx, view, LAYOUT, beatSec, { bar: colours.line, beat: colours.line, quarter: colours.line });
-  drawRuler(ctx, view, LAYOUT, beatSec, { background: null, colour: colours.muted, font: FONT, tickTopPx: 0, thinBarPx: 0 });
+  drawRuler(ctx, view, LAYOUT, beatSec, {
+    background: null,
+    colour: colours.muted,
+    font: FONT,
+    tickTopPx: 0,
+    thinBarPx: 0,
+  });
   const [from, to] = visibleRange(score, view.leftTime, view.leftTime + view.widthPx / view.pxPerTime);
   drawNotes(ctx, view, LAYOUT, score.notes.slice(from, to), NOTES, (note, paint) => {
     paint.colour = noteColour(note, colours);
@@ -154,5 +186,6 @@ export function drawView(
   drawOverviewStrip(ctx, view, LAYOUT, colours.shade, overview);
   if (marks.range.active) drawRangeBand(ctx, view, marks.range, state.spanSec, colours);
   drawOverviewFrame(ctx, view, LAYOUT, state.spanSec, { colour: colours.ink, alpha: 0.6, minWidthPx: 3 });
-  if (marks.positionSec !== null) drawPlayhead(ctx, view, LAYOUT, marks.positionSec, state.spanSec, { colour: colours.ink, widthPx: 2 });
+  if (marks.positionSec !== null)
+    drawPlayhead(ctx, view, LAYOUT, marks.positionSec, state.spanSec, { colour: colours.ink, widthPx: 2 });
 }

@@ -23,7 +23,9 @@ describe('score view notes', () => {
     [false, 0, []],
     [false, 12, [62]],
   ])('pitch 50 with fold %s and transpose %s is drawn at %j', (octaveFold, transpose, pitches) => {
-    expect(showNotes([n(0, 50)], [], { transpose, octaveFold, bass: 0 }).notes.map((note) => note.pitch)).toEqual(pitches);
+    expect(showNotes([n(0, 50)], [], { transpose, octaveFold, bass: 0 }).notes.map((note) => note.pitch)).toEqual(
+      pitches,
+    );
   });
 
   it('marks the notes the fold moves and the notes the game is expected to miss', () => {
@@ -65,8 +67,22 @@ describe('score view notes', () => {
 
   it('draws nothing on a canvas of no size', () => {
     const ctx = new Proxy({}, { get: () => () => expect.fail('drew on a hidden canvas') }) as CanvasRenderingContext2D;
-    const view = { widthPx: 0, heightPx: 288, pxPerSec: 72, scrollSec: 0, topPitch: 97, lowPitch: 60, highPitch: 97, spanSec: 10 };
-    const marks = { range: { active: false, inPoint: 0, outPoint: 10 }, bassLine: null, positionSec: null, hoverPitch: null };
+    const view = {
+      widthPx: 0,
+      heightPx: 288,
+      pxPerSec: 72,
+      scrollSec: 0,
+      topPitch: 97,
+      lowPitch: 60,
+      highPitch: 97,
+      spanSec: 10,
+    };
+    const marks = {
+      range: { active: false, inPoint: 0, outPoint: 10 },
+      bassLine: null,
+      positionSec: null,
+      hoverPitch: null,
+    };
     drawView(ctx, view, showNotes([n(0, 60)], [], plain), null, 0.5, marks, {} as never);
   });
 });

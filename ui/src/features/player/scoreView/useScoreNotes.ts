@@ -10,7 +10,13 @@ export type NotesState =
   | { status: 'failed'; text: string }
   | { status: 'ready'; notes: ScoreNote[]; unfiltered: ScoreNote[] };
 
-export function useScoreNotes(songId: string, melodyExtract: boolean, bass: number, tracks: number[] | null, reloadKey: number): NotesState {
+export function useScoreNotes(
+  songId: string,
+  melodyExtract: boolean,
+  bass: number,
+  tracks: number[] | null,
+  reloadKey: number,
+): NotesState {
   const [state, setState] = useState<NotesState>({ status: 'loading' });
   // A new list with the same tracks is the same choice.
   const tracksKey = tracks?.join(',') ?? '';
