@@ -245,8 +245,10 @@ class PlayerTest(unittest.TestCase):
         self.assert_one_press_per_note(played)
         schedule = json.loads(subprocess.run([CLI, "schedule", SCORE, "--range-start", "0", "--range-end", "4"],
                                              capture_output=True, text=True, check=True).stdout)
-        self.assertGreater(len(schedule["events"]), 0)
-        self.assertEqual(len(key_presses(played)), len(schedule["events"]))
+        # The game's frame rule is on by default: the schedule lists the inputs it plans.
+        planned = [i for i in schedule["inputs"] if i["input"] == "key_down"]
+        self.assertGreater(len(planned), 0)
+        self.assertEqual(len(key_presses(played)), len(planned))
 
 
 if __name__ == "__main__":
