@@ -27,8 +27,9 @@ using tools::Win32ReceivedInput;
 using Kind = Win32ReceivedInput::Kind;
 
 const std::string kScore = KORRIN_SOURCE_DIR "/examples/ode-to-joy.mid";
-// The first 12 s of the score, at speed 1.5: 8 s of playing.
-const std::vector<std::string> kCut = {"--range-end", "12"};
+// The first 12 s of the score, at speed 1.5: 8 s of playing. Without the game's frame rule, whose
+// planning has tests of its own, the schedule lists every note as one event.
+const std::vector<std::string> kCut = {"--range-end", "12", "--frame-rate", "0"};
 constexpr unsigned int kSlotKeys[8] = {'Z', 'X', 'C', 'V', 'B', 'N', 'M', VK_OEM_COMMA};
 
 Json schedule_of(const std::string& score) {
