@@ -24,19 +24,20 @@ export function UploadLocalScoreButton({ song, port = siteUploadPort }: { song: 
     if (found) setRecord(found);
     else notify('error', '读取本地曲谱失败');
   };
+  const prefs = record ? readPrefs(song.songId) : null;
   return (
     <>
       <Button onClick={start}>
         <Upload size={16} aria-hidden />
         上传曲谱
       </Button>
-      {record && (
+      {record && prefs && (
         <UploadDialog
           open
           onClose={() => setRecord(null)}
           record={record}
-          bassFilterBelow={uploadBassFilter(readPrefs(song.songId))}
-          tracks={readPrefs(song.songId).tracks}
+          bassFilterBelow={uploadBassFilter(prefs)}
+          tracks={prefs.tracks}
           port={port}
         />
       )}
